@@ -1,0 +1,164 @@
+#include "calc.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+int no_of_nodes = 0;
+edge_node *root_list = nullptr;
+unsigned char *node_array = nullptr;
+solution *v_solution = nullptr;
+solution *v_last_solution = nullptr;
+
+// Set when a candidate can't be stored: the walk then unwinds without further
+// tests and init_problem reports the allocation failure.
+static int enumeration_failed = 0;
+
+// The colouring and the union of its classes. Kept at module level for the
+// whole process: the driver only borrows the result list for printing.
+static solution *result_list = nullptr;
+static unsigned char *cover_mask = nullptr;
+
+int init_problem(int size, edge_node *list)
+{
+    no_of_nodes = size;
+    root_list = list;
+    // One spare byte, so that n = 0 still gets a vector and null from malloc
+    // means only "out of memory".
+    node_array = size < 0 ? nullptr : static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size) + 1));
+    if (node_array == nullptr) {
+        std::printf("malloc failed ... exiting!\n");
+        return 1;
+    }
+    init_array();
+    enumeration_failed = 0;
+    solve();
+    std::free(node_array);
+    node_array = nullptr;
+    if (enumeration_failed) {
+        std::printf("malloc failed ... exiting!\n");
+        return 1;
+    }
+    return 0;
+}
+
+void init_array()
+{
+    for (int i = 0; i < no_of_nodes; ++i)
+        node_array[i] = 0;
+    node_array[0] = 1;
+}
+
+int solve()
+{
+    // A repeated set-up (tests do that) starts from an empty list; the run
+    // itself calls this once.
+    free_solution_list(v_solution);
+    v_solution = nullptr;
+    v_last_solution = nullptr;
+    std::printf("Solving problem ... please wait\n");
+    // A graph without nodes has no non-empty subset to test.
+    if (no_of_nodes == 0)
+        return 1;
+    if (no_of_nodes != 1)
+        make_combinations(1);
+    decide();
+    change_bool(0);
+    if (no_of_nodes != 1)
+        make_combinations(1);
+    return 1;
+}
+
+// Each call tests 2^(n - pos) subsets: the first recursive call, one test,
+// one flip, then the tail, written as a loop that goes on with pos + 1.
+// Together with solve the tests meet the subsets in reflected Gray code order
+// run backwards: test i sees g(2^n - 1 - i), node 1 as the top bit.
+void make_combinations(int pos)
+{
+    for (;;) {
+        if (enumeration_failed)
+            return;
+        if (pos + 1 != no_of_nodes)
+            make_combinations(pos + 1);
+        decide();
+        change_bool(pos);
+        if (pos + 1 == no_of_nodes)
+            return;
+        ++pos;
+    }
+}
+
+void decide()
+{
+    if (enumeration_failed || !calculate_function(root_list))
+        return;
+    solution *element = add_solution(node_array, v_last_solution, no_of_nodes);
+    if (element == nullptr) {
+        enumeration_failed = 1;
+        return;
+    }
+    if (v_solution == nullptr)
+        v_solution = element;
+    v_last_solution = element;
+}
+
+int calculate_function(edge_node *list)
+{
+    for (; list != nullptr; list = list->link) {
+        assert(list->from >= 1 && list->from <= no_of_nodes);
+        assert(list->to >= 1 && list->to <= no_of_nodes);
+        if (node_array[list->from - 1] != 0 && node_array[list->to - 1] != 0)
+            return 0;
+    }
+    return 1;
+}
+
+void change_bool(int pos)
+{
+    node_array[pos] = node_array[pos] == 0 ? 1 : 0;
+}
+
+void print_node_data(const unsigned char *vector, int n)
+{
+    for (int i = 0; i < n; ++i)
+        std::printf("%d", vector[i]);
+    std::printf("\n");
+}
+
+void print_node_array()
+{
+    print_node_data(node_array, no_of_nodes);
+}
+
+solution *get_solution()
+{
+    const int n = no_of_nodes;
+    free_solution_list(result_list);
+    result_list = nullptr;
+    std::free(cover_mask);
+    cover_mask = nullptr;
+    // No candidate at all: no nodes, or every node carries a self-loop.
+    if (v_solution == nullptr)
+        return nullptr;
+
+    solution *tail = add_solution(find_max_solution(v_solution, n)->members, nullptr, n);
+    if (tail == nullptr)
+        return nullptr;
+    result_list = tail;
+    cover_mask = blend(result_list, n);
+    for (;;) {
+        int covered = is_perfect_match(result_list, n);
+        if (covered == 1)
+            return result_list;
+        if (covered == -1 || cover_mask == nullptr)
+            return nullptr;
+        // Invariant: cover_mask is the union of the result list.
+        solution *next = find_max_matching(cover_mask, v_solution, n);
+        if (next == nullptr)
+            return nullptr;
+        tail = add_solution(next->members, tail, n);
+        if (tail == nullptr)
+            return nullptr;
+        re_blend(cover_mask, tail, n);
+    }
+}

@@ -1,0 +1,59 @@
+// The solver: sets up for a loaded graph, lists the candidates (every
+// non-empty independent set, in a fixed Gray-code order) and chooses the
+// colour classes from them greedily.
+//
+// The driver hands data over through the module state below: init_problem
+// stores the node count and the edge list, and solve and get_solution take
+// their inputs from there.
+#ifndef HUEWEAVER_CALC_H
+#define HUEWEAVER_CALC_H
+
+#include "vector.h"
+#include "vector_solutions.h"
+
+extern int no_of_nodes;            // n, the node count
+extern edge_node *root_list;       // the edge list, borrowed from the driver
+extern unsigned char *node_array;  // the working vector, alive during the enumeration only
+extern solution *v_solution;       // head of the candidate list
+extern solution *v_last_solution;  // tail of the candidate list
+
+// Sets the solver up for n = size nodes and the edge list `list` (endpoints
+// in 1..size), and builds the candidate list. Returns 0 on success, 1 when
+// memory runs out (a negative size counts as such); then it has printed
+// "malloc failed ... exiting!".
+int init_problem(int size, edge_node *list);
+
+// Resets the working vector to the starting subset, node 1 alone.
+void init_array();
+
+// Prints the progress line and runs the whole enumeration into the candidate
+// list. Returns 1.
+int solve();
+
+// One level of the enumeration, for positions 1 to n - 1.
+void make_combinations(int pos);
+
+// Tests the working vector and appends a copy to the candidate list when it
+// is an independent set.
+void decide();
+
+// 1 when no edge of list joins two members of the working vector, else 0.
+// An empty list has no edge to fail.
+int calculate_function(edge_node *list);
+
+// Flips byte pos of the working vector.
+void change_bool(int pos);
+
+// Diagnostic dumps of a vector / of the working vector: the n bytes as
+// digits without separator, then a newline.
+void print_node_data(const unsigned char *vector, int n);
+void print_node_array();
+
+// Builds the colouring from the candidate list: the largest candidate, then
+// again and again the largest one sharing no node with the classes taken,
+// ties to the candidate found first. Returns the result list (owned by the
+// solver), or null when no colouring is found (a node no candidate holds,
+// n = 0, or memory running out).
+solution *get_solution();
+
+#endif

@@ -1,0 +1,102 @@
+// The driver: the command line, the graph file, the report and the exit
+// status. Every line goes to standard output.
+#include <cstdio>
+
+#include "calc.h"
+#include "graph_reader.h"
+#include "vector.h"
+#include "vector_solutions.h"
+
+edge_node *root_node = nullptr;
+int number_of_nodes = 0;
+
+// Why the last parse_file failed, for the driver's message.
+static load_result last_load;
+
+static constexpr int exit_failure_status = 255;
+
+// Prints the two help lines.
+void print_help()
+{
+    std::printf("Graph Coloring problem solver by Tarvolen (R/31742)\n");
+    std::printf("usage: hueWeaver.exe <data-file>\n");
+}
+
+// Reads the graph file at path into number_of_nodes and root_node. Returns 1
+// on success and 0 on any failure, with the reason left in last_load; on 0
+// neither is touched. Prints nothing.
+int parse_file(const char *path)
+{
+    load_graph_file(path, &last_load);
+    if (last_load.status != load_ok)
+        return 0;
+    number_of_nodes = last_load.node_count;
+    root_node = last_load.edges;
+    return 1;
+}
+
+// Finishes the "loading data ... " line with the reason the load failed.
+static void print_load_failure(const char *path)
+{
+    switch (last_load.status) {
+    case load_cannot_open:
+        std::printf("Cannot find data file (%s)\n", path);
+        break;
+    case load_cannot_read:
+        std::printf("Cannot read data file (%s)\n", path);
+        break;
+    case load_no_memory:
+        std::printf("Not enough memory to load data file (%s)\n", path);
+        break;
+    case load_invalid:
+    case load_ok:
+        std::printf("Invalid data file (%s): %s\n", path, last_load.detail);
+        break;
+    }
+}
+
+// One line per class, in list order: the members in increasing order.
+void print_detail(const solution *list)
+{
+    for (; list != nullptr; list = list->link) {
+        std::printf("Nodes with common color:");
+        for (int i = 1; i <= number_of_nodes; ++i)
+            if (list->members[i - 1] == 1)
+                std::printf(" %d", i);
+        std::printf("\n");
+    }
+}
+
+int main(int argc, char **argv)
+{
+    root_node = nullptr;
+    if (argc != 2) {
+        print_help();
+        return 0;
+    }
+    std::printf("loading data ... ");
+    if (!parse_file(argv[1])) {
+        print_load_failure(argv[1]);
+        return exit_failure_status;
+    }
+    std::printf("done\n");
+    std::printf("Number of nodes: %d\n", number_of_nodes);
+
+    if (init_problem(number_of_nodes, root_node) != 0) {
+        std::printf("Cannot initialize problem solver\n");
+        return exit_failure_status;
+    }
+    solution *classes = get_solution();
+    // A graph without nodes is coloured by no class at all; anywhere else
+    // an empty result means a node no class could take.
+    if (classes == nullptr && number_of_nodes != 0) {
+        std::printf("Internal Error ... cannot solve problem\n");
+        return exit_failure_status;
+    }
+    std::printf("\n");
+    std::printf("Number of colors: %d\n", count_nodes(classes));
+    print_detail(classes);
+    free_list(root_node);
+    root_node = nullptr;
+    return 0;
+}

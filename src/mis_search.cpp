@@ -1,0 +1,1 @@
+#include "mis_search.h"

@@ -1,0 +1,246 @@
+// The program as a user runs it: arguments and file contents in, the exact
+// output and exit status out.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colouring_checker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status; // exit status, or 1000 + signal number
+};
+
+std::string read_all(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program in dir with the given arguments, stdin closed.
+run_result run_program(const fs::path &dir, const std::vector<std::string> &args, const char *stdout_path = nullptr)
+{
+    const fs::path out_path = dir / ".stdout";
+    const fs::path err_path = dir / ".stderr";
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(120);
+        int out = open(stdout_path != nullptr ? stdout_path : out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0)
+            _exit(121);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(in, 0);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(HUEWEAVER_BINARY));
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(HUEWEAVER_BINARY, argv.data());
+        _exit(122);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    run_result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    result.out = stdout_path != nullptr ? "" : read_all(out_path);
+    result.err = read_all(err_path);
+    return result;
+}
+
+class Cli : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hueweaver-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string &name, const std::string &contents)
+    {
+        std::ofstream(dir / name, std::ios::binary) << contents;
+    }
+
+    fs::path dir;
+};
+
+struct cli_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::optional<std::string> file; // written as graph.txt when present
+    std::string expected;
+    int status;
+};
+
+const std::string help = "Graph Coloring problem solver by Tarvolen (R/31742)\nusage: hueWeaver.exe <data-file>\n";
+const std::string loaded4 = "loading data ... done\nNumber of nodes: 4\nSolving problem ... please wait\n\n";
+std::string invalid(const std::string &reason)
+{
+    return "loading data ... Invalid data file (graph.txt): " + reason + "\n";
+}
+
+const cli_case cli_cases[] = {
+    // The command line.
+    {"no argument", {}, std::nullopt, help, 0},
+    {"two arguments", {"graph.txt", "graph.txt"}, "4\n1 2\n", help, 0},
+    {"missing file", {"missing.txt"}, std::nullopt, "loading data ... Cannot find data file (missing.txt)\n", 255},
+    {"empty path", {""}, std::nullopt, "loading data ... Cannot find data file ()\n", 255},
+    {"directory", {"."}, std::nullopt, "loading data ... Cannot read data file (.)\n", 255},
+
+    // Reports.
+    {"path", {"graph.txt"}, "4\n1 2\n2 3\n3 4\n",
+     loaded4 + "Number of colors: 3\nNodes with common color: 1 4\nNodes with common color: 2\n"
+               "Nodes with common color: 3\n", 0},
+    {"repeated pairs dropped", {"graph.txt"}, "4\n1 2\n2 1\n1 2\n2 3\n3 2\n3 4\n",
+     loaded4 + "Number of colors: 3\nNodes with common color: 1 4\nNodes with common color: 2\n"
+               "Nodes with common color: 3\n", 0},
+    {"self-loop", {"graph.txt"}, "3\n1 2\n3 3\n",
+     "loading data ... done\nNumber of nodes: 3\nSolving problem ... please wait\n"
+     "Internal Error ... cannot solve problem\n", 255},
+    {"only a self-loop", {"graph.txt"}, "1\n1 1\n",
+     "loading data ... done\nNumber of nodes: 1\nSolving problem ... please wait\n"
+     "Internal Error ... cannot solve problem\n", 255},
+    {"no nodes", {"graph.txt"}, "0\n",
+     "loading data ... done\nNumber of nodes: 0\nSolving problem ... please wait\n\nNumber of colors: 0\n", 0},
+    {"no edges", {"graph.txt"}, "3\n",
+     "loading data ... done\nNumber of nodes: 3\nSolving problem ... please wait\n\nNumber of colors: 1\n"
+     "Nodes with common color: 1 2 3\n", 0},
+    {"count without newline", {"graph.txt"}, "1",
+     "loading data ... done\nNumber of nodes: 1\nSolving problem ... please wait\n\nNumber of colors: 1\n"
+     "Nodes with common color: 1\n", 0},
+    {"negative count", {"graph.txt"}, "-1\n1 2\n",
+     "loading data ... done\nNumber of nodes: -1\nmalloc failed ... exiting!\nCannot initialize problem solver\n", 255},
+
+    // Files that are not graphs.
+    {"empty file", {"graph.txt"}, "", invalid("no node count"), 255},
+    {"only whitespace", {"graph.txt"}, " \n\t\n", invalid("no node count"), 255},
+    {"letter", {"graph.txt"}, "3\n1 2\nx 3\n", invalid("line 3: 'x' is not a whole number"), 255},
+    {"decimal point", {"graph.txt"}, "1.5\n", invalid("line 1: '1.5' is not a whole number"), 255},
+    {"comment mark", {"graph.txt"}, "3\n# edges\n1 2\n", invalid("line 2: '#' is not a whole number"), 255},
+    {"digits then letter", {"graph.txt"}, "3\n2a 1\n", invalid("line 2: '2a' is not a whole number"), 255},
+    {"lone sign", {"graph.txt"}, "3\n- 1\n", invalid("line 2: '-' is not a whole number"), 255},
+    {"control byte", {"graph.txt"}, "3\n1 \x01\xff\n", invalid("line 2: '\\x01\\xFF' is not a whole number"), 255},
+    {"long word", {"graph.txt"}, "3\n" + std::string(40, 'a') + "\n",
+     invalid("line 2: '" + std::string(32, 'a') + "' is not a whole number"), 255},
+    {"count out of range", {"graph.txt"}, "2147483648\n", invalid("line 1: 2147483648 is out of range"), 255},
+    {"endpoint out of range", {"graph.txt"}, "3\n1\n-2147483649\n", invalid("line 3: -2147483649 is out of range"),
+     255},
+    {"lone endpoint", {"graph.txt"}, "5\n1 2\n5\n", invalid("line 3: edge has only one node"), 255},
+    {"endpoint above n", {"graph.txt"}, "3\n1 2\n2 4\n", invalid("line 3: node 4 is not in 1..3"), 255},
+    {"endpoint zero", {"graph.txt"}, "3\n0 1\n", invalid("line 2: node 0 is not in 1..3"), 255},
+    {"endpoint negative", {"graph.txt"}, "3\n1\n\n-1\n", invalid("line 4: node -1 is not in 1..3"), 255},
+    {"pair with no nodes", {"graph.txt"}, "0\n1 1\n", invalid("line 2: node 1 is not in 1..0"), 255},
+};
+
+TEST_F(Cli, Table)
+{
+    for (const auto &c : cli_cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file)
+            write("graph.txt", *c.file);
+        run_result got = run_program(dir, c.args);
+        EXPECT_EQ(got.out, c.expected);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.err, "");
+        fs::remove(dir / "graph.txt");
+    }
+}
+
+// The classes of a report, or nothing when the report is malformed.
+std::optional<node_classes> parse_report(const std::string &out, int n)
+{
+    std::istringstream lines(out);
+    std::string line;
+    const std::string head = "loading data ... done\nNumber of nodes: " + std::to_string(n) +
+                             "\nSolving problem ... please wait\n\nNumber of colors: ";
+    if (out.compare(0, head.size(), head) != 0)
+        return std::nullopt;
+    lines.seekg(static_cast<std::streamoff>(head.size()));
+    size_t colours = 0;
+    lines >> colours;
+    std::getline(lines, line);
+    node_classes classes;
+    const std::string prefix = "Nodes with common color:";
+    while (std::getline(lines, line)) {
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            return std::nullopt;
+        std::istringstream nodes(line.substr(prefix.size()));
+        classes.emplace_back();
+        for (int v; nodes >> v;)
+            classes.back().push_back(v);
+    }
+    if (classes.size() != colours)
+        return std::nullopt;
+    return classes;
+}
+
+TEST_F(Cli, RandomGraphsGetGreedyMaximumColourings)
+{
+    std::mt19937 random(4242);
+    for (int round = 0; round < 20; ++round) {
+        const int n = 5 + static_cast<int>(random() % 10);
+        const unsigned density = 10 + random() % 80;
+        edge_pairs edges;
+        std::ostringstream file;
+        file << n << '\n';
+        for (int a = 1; a <= n; ++a)
+            for (int b = a + 1; b <= n; ++b)
+                if (random() % 100 < density) {
+                    edges.emplace_back(a, b);
+                    file << b << ' ' << a << '\n';
+                }
+        write("random.txt", file.str());
+        run_result got = run_program(dir, {"random.txt"});
+        ASSERT_EQ(got.status, 0) << describe_graph(n, edges);
+        auto classes = parse_report(got.out, n);
+        ASSERT_TRUE(classes.has_value()) << got.out;
+        EXPECT_EQ(check_colouring(n, edges, *classes), "") << describe_graph(n, edges);
+        EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "") << describe_graph(n, edges);
+    }
+}
+
+TEST_F(Cli, ExamplesColourProperly)
+{
+    for (const char *name : {"path.txt", "cycle5.txt", "petersen.txt", "queen5_5.txt"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = fs::path(HUEWEAVER_EXAMPLES) / name;
+        std::ifstream in(path);
+        int n = 0;
+        edge_pairs edges;
+        in >> n;
+        for (int a, b; in >> a >> b;)
+            edges.emplace_back(a, b);
+        run_result got = run_program(dir, {path.string()});
+        ASSERT_EQ(got.status, 0);
+        auto classes = parse_report(got.out, n);
+        ASSERT_TRUE(classes.has_value()) << got.out;
+        EXPECT_EQ(check_colouring(n, edges, *classes), "");
+        EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "");
+    }
+}
+
+} // namespace
