@@ -19,6 +19,15 @@ static int enumeration_failed = 0;
 static solution *result_list = nullptr;
 static unsigned char *cover_mask = nullptr;
 
+// 1 when some element of the edge list joins a node to itself.
+static int has_self_loop(const edge_node *list)
+{
+    for (; list != nullptr; list = list->link)
+        if (list->from == list->to)
+            return 1;
+    return 0;
+}
+
 int init_problem(int size, edge_node *list)
 {
     no_of_nodes = size;
@@ -137,8 +146,10 @@ solution *get_solution()
     result_list = nullptr;
     std::free(cover_mask);
     cover_mask = nullptr;
-    // No candidate at all: no nodes, or every node carries a self-loop.
-    if (v_solution == nullptr)
+    // No candidate at all (no nodes, or every node carries a self-loop), or
+    // a node with a self-loop, which no candidate holds and so no class can
+    // cover: the selection would end empty-handed after its last class.
+    if (v_solution == nullptr || has_self_loop(root_list))
         return nullptr;
 
     solution *tail = add_solution(find_max_solution(v_solution, n)->members, nullptr, n);

@@ -1,8 +1,13 @@
 #include "graph_reader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -27,6 +32,7 @@ struct word {
     long line;                       // line the word starts on
     unsigned char shown[shown_limit]; // its first bytes, as read
     size_t shown_length;
+    size_t length;                   // its whole length in bytes
     bool is_number;                  // sign? digit+ and nothing else
     bool in_range;                   // fits a signed 32-bit int
     int value;                       // valid when is_number && in_range
@@ -34,7 +40,8 @@ struct word {
 
 bool is_space(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // One comparison for the common printable bytes.
+    return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
 }
 
 // True when a byte is available at reader.block[reader.pos].
@@ -76,6 +83,33 @@ bool read_word(text_reader &reader, word &w, bool same_line = false)
         return false;
 
     w.line = reader.line;
+
+    // Fast path: the word ends inside the current block, as nearly all do.
+    // from_chars does the digits; it takes no '+', so a leading one is
+    // stepped over first (and "+-1" stays malformed).
+    const unsigned char *first = reader.block + reader.pos;
+    const unsigned char *end = reader.block + reader.len;
+    const unsigned char *last = first;
+    while (last != end && !is_space(*last))
+        ++last;
+    if (last != end) {
+        reader.pos += static_cast<size_t>(last - first);
+        w.length = static_cast<size_t>(last - first);
+        w.shown_length = std::min(w.length, shown_limit);
+        std::memcpy(w.shown, first, w.shown_length);
+        const char *digits = reinterpret_cast<const char *>(first);
+        if (*first == '+' && last - first > 1 && first[1] != '-')
+            ++digits;
+        int value = 0;
+        auto [stop, error] = std::from_chars(digits, reinterpret_cast<const char *>(last), value);
+        w.is_number = stop == reinterpret_cast<const char *>(last) && error != std::errc::invalid_argument;
+        w.in_range = error != std::errc::result_out_of_range;
+        w.value = w.is_number && w.in_range ? value : 0;
+        return true;
+    }
+
+    // Slow path, for a word that runs over the end of the block (and on
+    // into later ones: it may be a million digits long).
     w.shown_length = 0;
     // The magnitude is accumulated with a cap just past the largest one an
     // int can hold (2^31, for INT_MIN), so it never overflows however long
@@ -103,6 +137,7 @@ bool read_word(text_reader &reader, word &w, bool same_line = false)
             well_formed = false;
         ++length;
     }
+    w.length = length;
     w.is_number = well_formed && digits > 0;
     long long value = negative ? -magnitude : magnitude;
     w.in_range = value >= INT_MIN && value <= INT_MAX;
@@ -155,9 +190,127 @@ bool check_endpoint(const word &w, int n, load_result *result)
     return true;
 }
 
-// Reads the plain format from the open reader. Returns the status; on
-// load_ok, result->node_count and result->edges are set.
-load_status read_plain(text_reader &reader, load_result *result)
+// The edge list under construction, with the loader's own index of the
+// pairs seen and its own tail, so that loading m pairs costs O(m) rather than
+// the O(m^2) of asking exists_in_list and add_node, which walk the list.
+//
+// The index is open addressing over normalised pairs (smaller endpoint in the
+// high half), linear probing, kept at most half full: 16 bytes per distinct
+// edge next to the 32 or so that each list element costs in the heap. On a
+// big file nearly every probe misses the cache, so pairs are taken in
+// batches: the slots of a whole batch are prefetched before any is probed,
+// and the misses overlap instead of queueing. Batches are inserted in file
+// order, so the first occurrence of a pair is still the one kept.
+constexpr size_t edge_batch = 32;
+
+struct pending_edge {
+    uint64_t key;
+    int a;
+    int b;
+};
+
+struct edge_builder {
+    edge_node *head = nullptr;
+    edge_node *tail = nullptr;
+    uint64_t *slots = nullptr; // empty_slot marks a free slot
+    size_t capacity = 0;       // a power of two, or 0 before the first pair
+    size_t used = 0;
+    bool has_empty_key = false; // the one pair whose key equals empty_slot
+    pending_edge pending[edge_batch];
+    size_t pending_count = 0;
+};
+
+constexpr uint64_t empty_slot = ~uint64_t{0};
+
+uint64_t pair_key(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b);
+}
+
+size_t slot_of(uint64_t key, size_t capacity)
+{
+    // splitmix64's finaliser: consecutive node numbers spread over the table.
+    key ^= key >> 30;
+    key *= 0xbf58476d1ce4e5b9ULL;
+    key ^= key >> 27;
+    key *= 0x94d049bb133111ebULL;
+    key ^= key >> 31;
+    return static_cast<size_t>(key) & (capacity - 1);
+}
+
+// Doubles the index (or makes the first one). False when memory runs out.
+bool grow_index(edge_builder &builder)
+{
+    size_t capacity = builder.capacity == 0 ? 1024 : builder.capacity * 2;
+    auto *slots = static_cast<uint64_t *>(std::malloc(capacity * sizeof(uint64_t)));
+    if (slots == nullptr)
+        return false;
+    std::fill(slots, slots + capacity, empty_slot);
+    for (size_t i = 0; i < builder.capacity; ++i) {
+        uint64_t key = builder.slots[i];
+        if (key == empty_slot)
+            continue;
+        size_t at = slot_of(key, capacity);
+        while (slots[at] != empty_slot)
+            at = (at + 1) & (capacity - 1);
+        slots[at] = key;
+    }
+    std::free(builder.slots);
+    builder.slots = slots;
+    builder.capacity = capacity;
+    return true;
+}
+
+// Appends the pending pairs that are new, in order. False when memory runs
+// out.
+bool flush_edges(edge_builder &builder)
+{
+    // Room for the whole batch first, so no slot moves while it is probed.
+    while (2 * (builder.used + builder.pending_count) > builder.capacity)
+        if (!grow_index(builder))
+            return false;
+    for (size_t i = 0; i < builder.pending_count; ++i)
+        __builtin_prefetch(builder.slots + slot_of(builder.pending[i].key, builder.capacity));
+    for (size_t i = 0; i < builder.pending_count; ++i) {
+        const pending_edge &edge = builder.pending[i];
+        if (edge.key == empty_slot) {
+            if (builder.has_empty_key)
+                continue;
+            builder.has_empty_key = true;
+        } else {
+            size_t at = slot_of(edge.key, builder.capacity);
+            while (builder.slots[at] != empty_slot && builder.slots[at] != edge.key)
+                at = (at + 1) & (builder.capacity - 1);
+            if (builder.slots[at] == edge.key)
+                continue;
+            builder.slots[at] = edge.key;
+            ++builder.used;
+        }
+        edge_node *element = create_node(edge.a, edge.b, nullptr);
+        if (element == nullptr)
+            return false;
+        if (builder.tail == nullptr)
+            builder.head = element;
+        else
+            builder.tail->link = element;
+        builder.tail = element;
+    }
+    builder.pending_count = 0;
+    return true;
+}
+
+// Queues {a, b}; it joins the list unless the pair, in either orientation,
+// came earlier. False when memory runs out.
+bool add_edge(edge_builder &builder, int a, int b)
+{
+    builder.pending[builder.pending_count++] = {pair_key(a, b), a, b};
+    return builder.pending_count < edge_batch || flush_edges(builder);
+}
+
+// Reads the plain format from the open reader: the node count, then pairs.
+load_status read_plain(text_reader &reader, edge_builder &builder, load_result *result)
 {
     word w{};
     if (!read_word(reader, w)) {
@@ -169,49 +322,154 @@ load_status read_plain(text_reader &reader, load_result *result)
     if (!check_number(w, result))
         return load_invalid;
     const int n = w.value;
+    result->node_count = n;
 
-    edge_node *head = nullptr;
-    load_status status = load_ok;
     for (;;) {
         word a{};
         word b{};
         if (!read_word(reader, a))
-            break;
-        if (!check_endpoint(a, n, result)) {
-            status = load_invalid;
-            break;
-        }
+            return load_ok;
+        if (!check_endpoint(a, n, result))
+            return load_invalid;
         if (!read_word(reader, b)) {
-            if (!reader.failed) {
-                std::snprintf(result->detail, sizeof result->detail, "line %ld: edge has only one node", a.line);
-                status = load_invalid;
-            }
-            break;
+            std::snprintf(result->detail, sizeof result->detail, "line %ld: edge has only one node", a.line);
+            return load_invalid;
         }
-        if (!check_endpoint(b, n, result)) {
-            status = load_invalid;
+        if (!check_endpoint(b, n, result))
+            return load_invalid;
+        if (!add_edge(builder, a.value, b.value))
+            return load_no_memory;
+    }
+}
+
+bool word_is(const word &w, const char *text)
+{
+    size_t length = std::strlen(text);
+    return w.shown_length == length && w.length == length && std::memcmp(w.shown, text, length) == 0;
+}
+
+// Reads the next field of the current line into w; fills the reason when the
+// line has no more fields.
+bool read_field(text_reader &reader, word &w, long line, const char *type, load_result *result)
+{
+    if (read_word(reader, w, true))
+        return true;
+    std::snprintf(result->detail, sizeof result->detail, "line %ld: missing field on '%s' line", line, type);
+    return false;
+}
+
+// Fails when the current line has a field left over.
+bool check_line_end(text_reader &reader, const char *type, load_result *result)
+{
+    word extra{};
+    if (!read_word(reader, extra, true))
+        return true;
+    char shown[shown_limit * 4 + 1];
+    show_word(extra, shown, sizeof shown);
+    std::snprintf(result->detail, sizeof result->detail, "line %ld: extra field '%s' on '%s' line", extra.line, shown,
+                  type);
+    return false;
+}
+
+// Reads the DIMACS edge format: "c" comment lines anywhere, one "p edge N M"
+// (or "p col N M") line before any edge, then "e U V" lines; blank lines are
+// allowed. M is read but not checked: many published files count each edge
+// twice.
+load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result *result)
+{
+    bool have_problem = false;
+    int n = 0;
+    for (;;) {
+        skip_space(reader, false);
+        if (!has_byte(reader))
             break;
+        const long line = reader.line;
+        if (reader.block[reader.pos] == 'c') {
+            while (has_byte(reader) && reader.block[reader.pos] != '\n')
+                ++reader.pos;
+            continue;
         }
-        // Every unordered pair once, the first occurrence kept.
-        if (head == nullptr) {
-            head = add_node(nullptr, a.value, b.value);
-            if (head == nullptr) {
-                status = load_no_memory;
-                break;
+        word type{};
+        read_word(reader, type, true);
+        if (word_is(type, "p")) {
+            if (have_problem) {
+                std::snprintf(result->detail, sizeof result->detail, "line %ld: second 'p' line", line);
+                return load_invalid;
             }
-        } else if (!exists_in_list(a.value, b.value, head) && add_node(head, a.value, b.value) == nullptr) {
-            status = load_no_memory;
-            break;
+            word format{};
+            word nodes{};
+            word edges{};
+            if (!read_field(reader, format, line, "p", result))
+                return load_invalid;
+            if (!word_is(format, "edge") && !word_is(format, "col")) {
+                char shown[shown_limit * 4 + 1];
+                show_word(format, shown, sizeof shown);
+                std::snprintf(result->detail, sizeof result->detail, "line %ld: unknown format '%s' on 'p' line",
+                              line, shown);
+                return load_invalid;
+            }
+            if (!read_field(reader, nodes, line, "p", result) || !read_field(reader, edges, line, "p", result))
+                return load_invalid;
+            if (!check_number(nodes, result) || !check_number(edges, result))
+                return load_invalid;
+            if (nodes.value < 0) {
+                std::snprintf(result->detail, sizeof result->detail, "line %ld: node count %d is negative", line,
+                              nodes.value);
+                return load_invalid;
+            }
+            if (!check_line_end(reader, "p", result))
+                return load_invalid;
+            have_problem = true;
+            n = nodes.value;
+        } else if (word_is(type, "e")) {
+            if (!have_problem) {
+                std::snprintf(result->detail, sizeof result->detail, "line %ld: edge before the 'p' line", line);
+                return load_invalid;
+            }
+            word a{};
+            word b{};
+            if (!read_field(reader, a, line, "e", result) || !check_endpoint(a, n, result) ||
+                !read_field(reader, b, line, "e", result) || !check_endpoint(b, n, result) ||
+                !check_line_end(reader, "e", result))
+                return load_invalid;
+            if (!add_edge(builder, a.value, b.value))
+                return load_no_memory;
+        } else {
+            char shown[shown_limit * 4 + 1];
+            show_word(type, shown, sizeof shown);
+            std::snprintf(result->detail, sizeof result->detail, "line %ld: unknown line type '%s'", line, shown);
+            return load_invalid;
         }
     }
-    if (status == load_ok && reader.failed)
-        status = load_cannot_read;
-    if (status != load_ok) {
-        free_list(head);
-        return status;
+    if (!have_problem) {
+        std::snprintf(result->detail, sizeof result->detail, "no 'p' line");
+        return load_invalid;
     }
     result->node_count = n;
-    result->edges = head;
+    return load_ok;
+}
+
+// A file whose first non-blank line starts with 'c' or 'p' is a DIMACS
+// edge file; anything else is the plain format.
+load_status read_graph(text_reader &reader, load_result *result)
+{
+    static edge_builder builder; // loads never overlap
+    builder = edge_builder{};
+    skip_space(reader, false);
+    bool dimacs = has_byte(reader) && (reader.block[reader.pos] == 'c' || reader.block[reader.pos] == 'p');
+    load_status status = dimacs ? read_dimacs(reader, builder, result) : read_plain(reader, builder, result);
+    if (status == load_ok && !flush_edges(builder))
+        status = load_no_memory;
+    // A read error anywhere outranks what the bytes before it looked like.
+    if (reader.failed)
+        status = load_cannot_read;
+    std::free(builder.slots);
+    if (status != load_ok) {
+        free_list(builder.head);
+        result->node_count = 0;
+        return status;
+    }
+    result->edges = builder.head;
     return load_ok;
 }
 
@@ -231,7 +489,7 @@ void load_graph_stream(std::FILE *file, load_result *result)
     reader.line = 1;
     reader.at_end = false;
     reader.failed = false;
-    result->status = read_plain(reader, result);
+    result->status = read_graph(reader, result);
 }
 
 void load_graph_file(const char *path, load_result *result)

@@ -5,6 +5,10 @@
 // reads: an optional sign, decimal digits, a signed 32-bit value. Whitespace
 // is the C locale's: blank, tab, newline, vertical tab, form feed, return.
 //
+// The DIMACS edge format is recognised by its first non-blank line starting
+// with 'c' or 'p': "c" comment lines, one "p edge N M" (or "p col N M") line
+// before any edge, "e U V" lines, blank lines.
+//
 // Everything else is rejected with a reason rather than guessed at: a word
 // that is not a whole number, a number beyond 32 bits, a lone last endpoint,
 // an endpoint outside 1..n (when n >= 0; a negative count is kept for the

@@ -1,1 +1,714 @@
+// The exact search works in two phases on the subgraph induced by the
+// candidates, renumbered into "search positions":
+//
+//  1. The maximum size alpha: a branch and bound in the style of San Segundo's
+//     BBMC, run as a maximum clique search in the complement, so its
+//     colouring bound is a greedy partition of the candidates into cliques of
+//     the graph (Tomita's MCS pruning of low colour classes included). The
+//     positions are ordered by ascending degree, which makes that partition
+//     tight and branches on high-degree nodes first. At each search node,
+//     size-preserving reductions (degree 0, degree 1, degree 2 in a triangle)
+//     take forced nodes, and disconnected candidate sets are split into
+//     components solved one by one.
+//  2. The tie-break: nodes are decided in node-number order. With a chosen
+//     prefix P, the enumeration prefers "include" when |P| is even and
+//     "exclude" when it is odd, so the preferred branch is taken iff a set of
+//     size alpha still exists after it. A witness (a size-alpha set consistent
+//     with every decision so far) answers most of these questions for free;
+//     the rest are decision queries "is there an independent set of size
+//     >= t?" answered by the phase-1 search. Only the decisions follow the
+//     fixed order; the queries are pure size questions, so their reductions
+//     and their branching order cannot change which set wins.
 #include "mis_search.h"
+
+#include "node_bitset.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Workspace of one recursion depth, allocated the first time the depth is
+// reached. All arrays are sized for the whole candidate set.
+struct level {
+    std::vector<bit_word> p;      // the candidates at this depth
+    std::vector<bit_word> tmp;    // colouring scratch
+    std::vector<int> order;       // branching nodes in ascending colour
+    std::vector<int> colour;      // colour of order[i]
+    std::vector<bit_word> comps;  // component sets when the candidates split
+    std::vector<int> best_set;    // incumbent of a component search started here
+};
+
+// One search's incumbent. The search looks for sets larger than best and stops
+// at once when it reaches stop_at; best_set holds the members of the incumbent
+// (those pushed on the stack above `base`).
+struct context {
+    int best;
+    int stop_at;
+    int base;
+    int *best_set;
+};
+
+class searcher {
+public:
+    // Builds the candidate subgraph. Throws std::bad_alloc.
+    searcher(int n, const std::vector<int> &adj_start, const std::vector<int> &adj_list,
+             const unsigned char *excluded);
+
+    int candidates() const { return m_; }
+
+    // Runs both phases; writes the chosen set to chosen (n bytes) and returns
+    // its size. Throws std::bad_alloc.
+    int first_met(int size_limit, unsigned char *chosen, int n);
+
+    long long nodes = 0;        // search nodes, all phases
+    long long size_nodes = 0;   // of which spent finding alpha
+    int order_queries = 0;      // decision queries of the tie-break
+
+private:
+    const bit_word *row(int v) const { return adj_.data() + static_cast<std::size_t>(v) * nw_; }
+    level &lv(int d);
+    bool expand(int d, int cnt, context &c);
+    int split_components(const bit_word *p, level &L);
+    int cover_bound(const bit_word *p, bit_word *scratch, bit_word *q);
+    int partition(const bit_word *p, int kmin, level &L, bit_word *q);
+    bool augment(int s, const bit_word *p);
+    int greedy(std::vector<int> &out);
+    bool query(const bit_word *p, int t, std::vector<int> &found);
+
+    int m_ = 0;   // candidates (search positions 0..m-1)
+    int nw_ = 0;  // words per row
+    std::vector<bit_word> adj_;   // m rows of nw words: neighbours among candidates
+    std::vector<int> node_of_;    // search position -> node index 0..n-1
+    std::vector<int> pos_of_;     // node index -> search position, -1 for non-candidates
+    std::vector<level> levels_;   // sized m + 2 up front so references stay valid
+    std::vector<int> stack_;      // members taken on the current search path
+    // Scratch of partition(), which never recurses.
+    std::vector<int> part_order_, part_class_, mate_, via_, from_, frame_node_;
+    std::vector<bit_word> frame_bits_;
+    std::vector<int> frame_word_;
+    node_bitset seen_;
+    int top_ = 0;
+};
+
+searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<int> &adj_list,
+                   const unsigned char *excluded)
+    : pos_of_(n, -1) {
+    std::vector<int> deg(n, 0);
+    for (int v = 0; v < n; ++v) {
+        if (excluded[v]) continue;
+        node_of_.push_back(v);
+        for (int i = adj_start[v]; i < adj_start[v + 1]; ++i)
+            if (!excluded[adj_list[i]]) ++deg[v];
+    }
+    m_ = static_cast<int>(node_of_.size());
+    // Ascending degree (ties by node number): the greedy clique partition then
+    // starts from the nodes that are hardest to cover, and the branching,
+    // which runs from the last colour class down, meets high-degree nodes
+    // first.
+    std::stable_sort(node_of_.begin(), node_of_.end(),
+                     [&](int a, int b) { return deg[a] < deg[b]; });
+    for (int i = 0; i < m_; ++i) pos_of_[node_of_[i]] = i;
+    nw_ = words_for(m_);
+    adj_.assign(static_cast<std::size_t>(m_) * nw_, 0);
+    for (int i = 0; i < m_; ++i) {
+        int v = node_of_[i];
+        bit_word *r = adj_.data() + static_cast<std::size_t>(i) * nw_;
+        for (int k = adj_start[v]; k < adj_start[v + 1]; ++k) {
+            int u = pos_of_[adj_list[k]];
+            if (u >= 0) bits_set(r, u);
+        }
+    }
+    // Each deeper level removes at least one candidate, so depth <= m + 1.
+    levels_.resize(m_ + 2);
+    stack_.assign(m_ + 1, 0);
+    part_order_.assign(m_, 0);
+    part_class_.assign(m_, 0);
+    mate_.assign(m_, 0);
+    via_.assign(m_, 0);
+    from_.assign(m_, 0);
+    frame_node_.assign(m_ + 1, 0);
+    frame_bits_.assign(m_ + 1, 0);
+    frame_word_.assign(m_ + 1, 0);
+    seen_ = node_bitset(m_);
+}
+
+level &searcher::lv(int d) {
+    level &L = levels_[d];
+    if (L.p.empty()) {
+        L.p.assign(nw_, 0);
+        L.tmp.assign(nw_, 0);
+        L.order.assign(m_, 0);
+        L.colour.assign(m_, 0);
+    }
+    return L;
+}
+
+// Splits p into connected components, stored one after another in L.comps.
+// Returns their number; when it is 1 L.comps is left unspecified.
+int searcher::split_components(const bit_word *p, level &L) {
+    if (L.comps.size() < static_cast<std::size_t>(2 * nw_)) L.comps.assign(2 * nw_, 0);
+    bit_word *rest = L.comps.data();  // slot 0: nodes not yet in a component
+    bits_copy(rest, p, nw_);
+    int count = 0;
+    for (int w = 0; w < nw_; ++w) {
+        while (rest[w]) {
+            std::size_t need = static_cast<std::size_t>(count + 2) * nw_;
+            if (L.comps.size() < need) L.comps.resize(need * 2, 0);
+            rest = L.comps.data();
+            bit_word *comp = rest + static_cast<std::size_t>(count + 1) * nw_;
+            bit_word *frontier = L.tmp.data();
+            for (int i = 0; i < nw_; ++i) comp[i] = frontier[i] = 0;
+            int s = w * 64 + std::countr_zero(rest[w]);
+            bits_set(comp, s);
+            bits_set(frontier, s);
+            bits_reset(rest, s);
+            // Breadth-first growth: frontier nodes move their neighbours from
+            // rest into comp. New nodes in the word being scanned join the
+            // scan at once, later words are reached later in the same sweep,
+            // earlier words need another sweep.
+            bool again = true;
+            while (again) {
+                again = false;
+                for (int i = 0; i < nw_; ++i) {
+                    bit_word b = frontier[i];
+                    frontier[i] = 0;
+                    while (b) {
+                        int u = i * 64 + std::countr_zero(b);
+                        b &= b - 1;
+                        const bit_word *a = row(u);
+                        for (int j = 0; j < nw_; ++j) {
+                            bit_word add = a[j] & rest[j];
+                            if (!add) continue;
+                            rest[j] &= ~add;
+                            comp[j] |= add;
+                            if (j == i) {
+                                b |= add;
+                            } else {
+                                frontier[j] |= add;
+                                if (j < i) again = true;
+                            }
+                        }
+                    }
+                }
+            }
+            ++count;
+            if (count == 1 && bits_none(rest, nw_)) return 1;
+        }
+    }
+    return count;
+}
+
+// The size of a greedy partition of p into cliques: an upper bound on the
+// independent sets inside p. scratch and q are nw-word buffers.
+int searcher::cover_bound(const bit_word *p, bit_word *u, bit_word *q) {
+    bits_copy(u, p, nw_);
+    int k = 0;
+    int lo = 0;
+    for (;;) {
+        while (lo < nw_ && !u[lo]) ++lo;
+        if (lo == nw_) return k;
+        ++k;
+        bits_copy(q + lo, u + lo, nw_ - lo);
+        int qlo = lo;
+        for (;;) {
+            while (qlo < nw_ && !q[qlo]) ++qlo;
+            if (qlo == nw_) break;
+            int v = qlo * 64 + std::countr_zero(q[qlo]);
+            bits_reset(u, v);
+            const bit_word *a = row(v);
+            for (int i = qlo; i < nw_; ++i) q[i] &= a[i];
+        }
+    }
+}
+
+// Partitions p into cliques and writes to L.order / L.colour the nodes of
+// classes kmin and above, class by class, with their class numbers (1-based);
+// returns how many were written. Invariant used by the branching: the nodes of
+// p listed before position i, together with the unlisted ones, are covered by
+// L.colour[i] cliques. q is an nw-word scratch buffer.
+//
+// The greedy pass (BBMC's colouring in the complement) takes classes one at a
+// time, each a maximal clique of the remaining nodes in position order. On
+// sparse graphs most classes are single edges or single nodes, i.e. a greedy
+// matching, often far from a maximum one; every augmenting path found between
+// two single nodes through two-node classes saves one class.
+int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q) {
+    bit_word *u = L.tmp.data();
+    bits_copy(u, p, nw_);
+    int k = 0;
+    int total = 0;
+    int lo = 0;
+    int singles = 0;
+    for (;;) {
+        while (lo < nw_ && !u[lo]) ++lo;
+        if (lo == nw_) break;
+        ++k;
+        bits_copy(q + lo, u + lo, nw_ - lo);
+        int qlo = lo;
+        const int first = total;
+        for (;;) {
+            while (qlo < nw_ && !q[qlo]) ++qlo;
+            if (qlo == nw_) break;
+            int v = qlo * 64 + std::countr_zero(q[qlo]);
+            bits_reset(u, v);
+            const bit_word *a = row(v);
+            for (int i = qlo; i < nw_; ++i) q[i] &= a[i];
+            part_order_[total] = v;
+            part_class_[total] = k;
+            ++total;
+        }
+        const int size = total - first;
+        for (int i = first; i < total; ++i)
+            mate_[part_order_[i]] = size == 1 ? -1 : size == 2 ? part_order_[2 * first + 1 - i] : -2;
+        if (size == 1) ++singles;
+    }
+
+    // Augmenting only pays when it could lower the class count below kmin.
+    if (k >= kmin && singles >= 2 && k - singles / 2 < kmin) {
+        int saved = 0;
+        for (int i = 0; i < total; ++i) {
+            int s = part_order_[i];
+            if (mate_[s] == -1 && augment(s, p)) ++saved;
+        }
+        if (saved > 0) {
+            // Renumber: classes keep their greedy order; a class of one or
+            // two nodes now stands for the new pairs of its nodes.
+            seen_.clear();
+            int len = 0;
+            int nk = 0;
+            for (int i = 0; i < total;) {
+                int j = i;
+                while (j < total && part_class_[j] == part_class_[i]) ++j;
+                if (j - i > 2) {
+                    ++nk;
+                    for (int x = i; x < j; ++x)
+                        if (nk >= kmin) {
+                            L.order[len] = part_order_[x];
+                            L.colour[len++] = nk;
+                        }
+                } else {
+                    for (int x = i; x < j; ++x) {
+                        int v = part_order_[x];
+                        if (seen_.test(v)) continue;
+                        ++nk;
+                        seen_.set(v);
+                        if (nk >= kmin) {
+                            L.order[len] = v;
+                            L.colour[len++] = nk;
+                        }
+                        int w = mate_[v];
+                        if (w >= 0) {
+                            seen_.set(w);
+                            if (nk >= kmin) {
+                                L.order[len] = w;
+                                L.colour[len++] = nk;
+                            }
+                        }
+                    }
+                }
+                i = j;
+            }
+            return len;
+        }
+    }
+    int len = 0;
+    for (int i = 0; i < total; ++i)
+        if (part_class_[i] >= kmin) {
+            L.order[len] = part_order_[i];
+            L.colour[len++] = part_class_[i];
+        }
+    return len;
+}
+
+// Looks for an alternating path from the single node s (mate -1) to another
+// single node, through pairs (mate >= 0; nodes of larger classes, mate -2, are
+// never used), and flips it so both ends are paired. Depth first, without
+// blossom handling: a path it finds is always valid, it may miss some.
+bool searcher::augment(int s, const bit_word *p) {
+    seen_.clear();
+    seen_.set(s);
+    int depth = 0;
+    frame_node_[0] = s;
+    frame_word_[0] = 0;
+    frame_bits_[0] = row(s)[0] & p[0];
+    while (depth >= 0) {
+        int x = frame_node_[depth];
+        bit_word &bits = frame_bits_[depth];
+        int &w = frame_word_[depth];
+        while (!bits && ++w < nw_) bits = row(x)[w] & p[w];
+        if (!bits) {
+            --depth;
+            continue;
+        }
+        int y = w * 64 + std::countr_zero(bits);
+        bits &= bits - 1;
+        if (seen_.test(y) || mate_[y] == -2) continue;
+        seen_.set(y);
+        if (mate_[y] == -1) {
+            // Flip the path s - y1 = z1 - ... - zk - y, x = zk.
+            int cur = x, nxt = y;
+            for (;;) {
+                int prev_y = cur == s ? -1 : via_[cur];
+                mate_[cur] = nxt;
+                mate_[nxt] = cur;
+                if (cur == s) break;
+                nxt = prev_y;
+                cur = from_[prev_y];
+            }
+            return true;
+        }
+        int z = mate_[y];
+        if (seen_.test(z)) continue;
+        seen_.set(z);
+        via_[z] = y;
+        from_[y] = x;
+        ++depth;
+        frame_node_[depth] = z;
+        frame_word_[depth] = 0;
+        frame_bits_[depth] = row(z)[0] & p[0];
+    }
+    return false;
+}
+
+// Depth-d search node: the candidates are lv(d).p, cnt members are taken (the
+// stack above c.base). Looks for sets larger than c.best, updating the
+// incumbent; returns true when c.stop_at was reached and everything should
+// stop. Restores top_ before returning; lv(d).p is consumed.
+bool searcher::expand(int d, int cnt, context &c) {
+    ++nodes;
+    level &L = lv(d);
+    bit_word *p = L.p.data();
+    const int top0 = top_;
+
+    // Reductions. A node with no candidate neighbour is in some maximum set
+    // of p; so is a node with one neighbour (swap the neighbour for it) and a
+    // node whose two neighbours are adjacent (its closed neighbourhood is a
+    // clique, at most one of it can be taken, and it blocks nothing else).
+    bool again = true;
+    while (again) {
+        again = false;
+        for (int w = 0; w < nw_; ++w) {
+            bit_word bits = p[w];
+            while (bits) {
+                int v = w * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (!bits_test(p, v)) continue;  // removed earlier in this sweep
+                const bit_word *a = row(v);
+                int deg = 0;
+                int n1 = -1;
+                int n2 = -1;
+                for (int x = 0; x < nw_ && deg <= 2; ++x) {
+                    bit_word y = a[x] & p[x];
+                    while (y && deg <= 2) {
+                        int u = x * 64 + std::countr_zero(y);
+                        y &= y - 1;
+                        if (deg == 0)
+                            n1 = u;
+                        else if (deg == 1)
+                            n2 = u;
+                        ++deg;
+                    }
+                }
+                if (deg == 0) {
+                    stack_[top_++] = v;
+                    ++cnt;
+                    bits_reset(p, v);
+                } else if (deg == 1) {
+                    stack_[top_++] = v;
+                    ++cnt;
+                    bits_reset(p, v);
+                    bits_reset(p, n1);
+                    again = true;
+                } else if (deg == 2 && bits_test(row(n1), n2)) {
+                    stack_[top_++] = v;
+                    ++cnt;
+                    bits_reset(p, v);
+                    bits_reset(p, n1);
+                    bits_reset(p, n2);
+                    again = true;
+                }
+            }
+        }
+    }
+
+    if (cnt > c.best) {
+        c.best = cnt;
+        std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
+        if (cnt >= c.stop_at) {
+            top_ = top0;
+            return true;
+        }
+    }
+    if (bits_none(p, nw_)) {
+        top_ = top0;
+        return false;
+    }
+
+    // Components: the maximum is the sum of the components' maxima, so all
+    // but the largest are solved exactly on their own first, and the search
+    // goes on in the largest one alone.
+    int nc = split_components(p, L);
+    if (nc > 1) {
+        level &N = lv(d + 1);
+        int largest = 0;
+        int largest_size = -1;
+        std::vector<int> ub(nc);
+        int ub_sum = 0;
+        for (int i = 0; i < nc; ++i) {
+            const bit_word *comp = L.comps.data() + static_cast<std::size_t>(i + 1) * nw_;
+            int sz = bits_count(comp, nw_);
+            if (sz > largest_size) {
+                largest_size = sz;
+                largest = i;
+            }
+            ub[i] = cover_bound(comp, N.p.data(), N.tmp.data());
+            ub_sum += ub[i];
+        }
+        if (cnt + ub_sum <= c.best) {
+            top_ = top0;
+            return false;
+        }
+        if (L.best_set.empty()) L.best_set.assign(m_, 0);
+        for (int i = 0; i < nc; ++i) {
+            if (i == largest) continue;
+            const bit_word *comp = L.comps.data() + static_cast<std::size_t>(i + 1) * nw_;
+            bits_copy(lv(d + 1).p.data(), comp, nw_);
+            context sub{0, ub[i], top_, L.best_set.data()};
+            expand(d + 1, 0, sub);
+            for (int k = 0; k < sub.best; ++k) stack_[top_++] = L.best_set[k];
+            cnt += sub.best;
+            ub_sum -= ub[i] - sub.best;
+            if (cnt + ub_sum <= c.best) {
+                top_ = top0;
+                return false;
+            }
+        }
+        bits_copy(p, L.comps.data() + static_cast<std::size_t>(largest + 1) * nw_, nw_);
+        if (cnt > c.best) {
+            c.best = cnt;
+            std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
+            if (cnt >= c.stop_at) {
+                top_ = top0;
+                return true;
+            }
+        }
+    }
+
+    // Greedy clique partition in position order, improved by augmenting
+    // paths over its cliques of one and two nodes; then only nodes whose
+    // class could still lift cnt above c.best are kept for branching.
+    const int len = partition(p, c.best - cnt + 1, L, lv(d + 1).tmp.data());
+
+    // Branch from the highest colour down: take v, then drop it. Once v is
+    // dropped, every later branch excludes it.
+    for (int i = len - 1; i >= 0; --i) {
+        if (cnt + L.colour[i] <= c.best) break;
+        int v = L.order[i];
+        bit_word *np = lv(d + 1).p.data();
+        const bit_word *a = row(v);
+        for (int x = 0; x < nw_; ++x) np[x] = p[x] & ~a[x];
+        bits_reset(np, v);
+        stack_[top_++] = v;
+        bool stop = expand(d + 1, cnt + 1, c);
+        --top_;
+        if (stop) {
+            top_ = top0;
+            return true;
+        }
+        bits_reset(p, v);
+    }
+    top_ = top0;
+    return false;
+}
+
+// A maximal independent set by repeatedly taking a node of least remaining
+// degree; a lower bound to start the exact search from.
+int searcher::greedy(std::vector<int> &out) {
+    std::vector<int> deg(m_);
+    node_bitset alive(m_);
+    alive.fill();
+    for (int v = 0; v < m_; ++v) deg[v] = bits_count(row(v), nw_);
+    out.clear();
+    for (;;) {
+        int best = -1;
+        for (int v = alive.first(); v >= 0; v = alive.next(v + 1))
+            if (best < 0 || deg[v] < deg[best]) best = v;
+        if (best < 0) break;
+        out.push_back(best);
+        // Remove N[best]; every neighbour of a removed node loses a degree.
+        std::vector<int> gone{best};
+        const bit_word *a = row(best);
+        for (int x = 0; x < nw_; ++x) {
+            bit_word y = a[x] & alive.data()[x];
+            while (y) {
+                gone.push_back(x * 64 + std::countr_zero(y));
+                y &= y - 1;
+            }
+        }
+        for (int g : gone) alive.reset(g);
+        for (int g : gone) {
+            const bit_word *r = row(g);
+            for (int x = 0; x < nw_; ++x) {
+                bit_word y = r[x] & alive.data()[x];
+                while (y) {
+                    --deg[x * 64 + std::countr_zero(y)];
+                    y &= y - 1;
+                }
+            }
+        }
+    }
+    return static_cast<int>(out.size());
+}
+
+// Whether p holds an independent set of size >= t; if so, found gets one of
+// exactly t members (t never exceeds the true maximum here).
+bool searcher::query(const bit_word *p, int t, std::vector<int> &found) {
+    found.clear();
+    if (t <= 0) return true;
+    std::vector<int> buf(m_);
+    bits_copy(lv(0).p.data(), p, nw_);
+    context c{t - 1, t, 0, buf.data()};
+    top_ = 0;
+    expand(0, 0, c);
+    if (c.best < t) return false;
+    found.assign(buf.begin(), buf.begin() + c.best);
+    return true;
+}
+
+int searcher::first_met(int size_limit, unsigned char *chosen, int n) {
+    for (int v = 0; v < n; ++v) chosen[v] = 0;
+    if (m_ == 0) return 0;
+    if (size_limit < 1 || size_limit > m_) size_limit = m_;
+
+    // Phase 1: alpha, starting from the greedy set.
+    std::vector<int> buf;
+    int g = greedy(buf);
+    buf.resize(m_);
+    context c{g, size_limit, 0, buf.data()};
+    if (g < size_limit) {
+        level &L0 = lv(0);
+        node_bitset all(m_);
+        all.fill();
+        bits_copy(L0.p.data(), all.data(), nw_);
+        top_ = 0;
+        expand(0, 0, c);
+    }
+    const int alpha = c.best;
+    size_nodes = nodes;
+
+    node_bitset witness(m_);
+    for (int i = 0; i < alpha; ++i) witness.set(buf[i]);
+
+    // Phase 2: decide the nodes in number order. Invariants: r holds the
+    // undecided candidates with no neighbour in `taken`; the witness is an
+    // independent set of size alpha containing `taken` and otherwise inside r.
+    node_bitset r(m_);
+    r.fill();
+    node_bitset taken(m_);
+    node_bitset trial(m_);
+    std::vector<int> found;
+    int size = 0;
+    for (int node = 0; node < n && size < alpha; ++node) {
+        int v = pos_of_[node];
+        if (v < 0 || !r.test(v)) continue;
+        const bool want_in = size % 2 == 0;
+        const bit_word *a = row(v);
+        bool in;
+        if (!bits_intersect(a, r.data(), nw_)) {
+            in = true;  // no neighbour left: every maximum set here holds v
+        } else if (witness.test(v) == want_in) {
+            in = want_in;
+        } else {
+            trial = r;
+            trial.reset(v);
+            int t = alpha - size;
+            if (want_in) {
+                for (int x = 0; x < nw_; ++x) trial.data()[x] &= ~a[x];
+                --t;
+            }
+            ++order_queries;
+            if (query(trial.data(), t, found)) {
+                in = want_in;
+                witness = taken;
+                if (in) witness.set(v);
+                for (int u : found) witness.set(u);
+            } else {
+                in = !want_in;
+            }
+        }
+        r.reset(v);
+        if (in) {
+            taken.set(v);
+            ++size;
+            for (int x = 0; x < nw_; ++x) r.data()[x] &= ~a[x];
+        }
+    }
+    for (int v = taken.first(); v >= 0; v = taken.next(v + 1)) chosen[node_of_[v]] = 1;
+    return size;
+}
+
+}  // namespace
+
+struct mis_graph {
+    int n = 0;
+    std::vector<int> adj_start;  // CSR offsets, n + 1 entries
+    std::vector<int> adj_list;   // neighbours as node indices 0..n-1, sorted, no repeats
+    mis_stats stats{0, 0, 0};
+};
+
+mis_graph *mis_graph_create(int n, const edge_node *edges) {
+    if (n < 1) return nullptr;
+    try {
+        auto *g = new mis_graph;
+        g->n = n;
+        std::vector<int> deg(n + 1, 0);
+        for (const edge_node *e = edges; e; e = e->link) {
+            ++deg[e->from - 1];
+            ++deg[e->to - 1];
+        }
+        g->adj_start.assign(n + 1, 0);
+        for (int v = 0; v < n; ++v) g->adj_start[v + 1] = g->adj_start[v] + deg[v];
+        g->adj_list.assign(g->adj_start[n], 0);
+        std::vector<int> fill(g->adj_start.begin(), g->adj_start.end() - 1);
+        for (const edge_node *e = edges; e; e = e->link) {
+            g->adj_list[fill[e->from - 1]++] = e->to - 1;
+            g->adj_list[fill[e->to - 1]++] = e->from - 1;
+        }
+        // Sort and deduplicate each row, compacting in place.
+        int out = 0;
+        for (int v = 0; v < n; ++v) {
+            auto b = g->adj_list.begin() + g->adj_start[v];
+            auto e = g->adj_list.begin() + g->adj_start[v + 1];
+            std::sort(b, e);
+            auto u = std::unique(b, e);
+            int start = out;
+            for (auto it = b; it != u; ++it) g->adj_list[out++] = *it;
+            g->adj_start[v] = start;
+        }
+        g->adj_start[n] = out;
+        g->adj_list.resize(out);
+        return g;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void mis_graph_free(mis_graph *g) { delete g; }
+
+int mis_first_met(mis_graph *g, const unsigned char *excluded, int size_limit,
+                  unsigned char *chosen) {
+    try {
+        searcher s(g->n, g->adj_start, g->adj_list, excluded);
+        int r = s.first_met(size_limit, chosen, g->n);
+        g->stats = mis_stats{s.size_nodes, s.nodes - s.size_nodes, s.order_queries};
+        return r;
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+}
+
+mis_stats mis_last_stats(const mis_graph *g) { return g->stats; }

@@ -154,6 +154,31 @@ const cli_case cli_cases[] = {
     {"endpoint zero", {"graph.txt"}, "3\n0 1\n", invalid("line 2: node 0 is not in 1..3"), 255},
     {"endpoint negative", {"graph.txt"}, "3\n1\n\n-1\n", invalid("line 4: node -1 is not in 1..3"), 255},
     {"pair with no nodes", {"graph.txt"}, "0\n1 1\n", invalid("line 2: node 1 is not in 1..0"), 255},
+
+    // DIMACS edge files.
+    {"dimacs self-loop", {"graph.txt"}, "p edge 2 1\ne 2 2\n",
+     "loading data ... done\nNumber of nodes: 2\nSolving problem ... please wait\n"
+     "Internal Error ... cannot solve problem\n", 255},
+    {"dimacs edge before p", {"graph.txt"}, "c x\ne 1 2\np edge 2 1\n", invalid("line 2: edge before the 'p' line"),
+     255},
+    {"dimacs second p", {"graph.txt"}, "p edge 2 1\ne 1 2\np edge 2 1\n", invalid("line 3: second 'p' line"), 255},
+    {"dimacs unknown line", {"graph.txt"}, "p edge 2 1\nx 1 2\n", invalid("line 2: unknown line type 'x'"), 255},
+    {"dimacs unknown format", {"graph.txt"}, "p graph 2 1\n", invalid("line 1: unknown format 'graph' on 'p' line"),
+     255},
+    {"dimacs missing p field", {"graph.txt"}, "p edge 2\ne 1 2\n", invalid("line 1: missing field on 'p' line"),
+     255},
+    {"dimacs missing e field", {"graph.txt"}, "p edge 2 1\ne 1\ne 1 2\n",
+     invalid("line 2: missing field on 'e' line"), 255},
+    {"dimacs non-numeric count", {"graph.txt"}, "p edge two 1\n", invalid("line 1: 'two' is not a whole number"),
+     255},
+    {"dimacs non-numeric node", {"graph.txt"}, "p edge 2 1\ne 1 b\n", invalid("line 2: 'b' is not a whole number"),
+     255},
+    {"dimacs node outside", {"graph.txt"}, "p edge 2 1\ne 1 3\n", invalid("line 2: node 3 is not in 1..2"), 255},
+    {"dimacs extra field", {"graph.txt"}, "p edge 3 1\ne 1 2 3\n", invalid("line 2: extra field '3' on 'e' line"),
+     255},
+    {"dimacs extra p field", {"graph.txt"}, "p edge 3 1 x\n", invalid("line 1: extra field 'x' on 'p' line"), 255},
+    {"dimacs negative count", {"graph.txt"}, "p edge -2 0\n", invalid("line 1: node count -2 is negative"), 255},
+    {"dimacs no p line", {"graph.txt"}, "c only\nc comments\n", invalid("no 'p' line"), 255},
 };
 
 TEST_F(Cli, Table)
@@ -220,6 +245,69 @@ TEST_F(Cli, RandomGraphsGetGreedyMaximumColourings)
         ASSERT_TRUE(classes.has_value()) << got.out;
         EXPECT_EQ(check_colouring(n, edges, *classes), "") << describe_graph(n, edges);
         EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "") << describe_graph(n, edges);
+    }
+}
+
+// The same graph written in both formats gives the same report, byte for
+// byte.
+TEST_F(Cli, DimacsAndPlainFormsReportAlike)
+{
+    struct {
+        const char *name;
+        int n;
+        edge_pairs edges;
+    } const graphs[] = {
+        {"path", 4, {{1, 2}, {2, 3}, {3, 4}}},
+        {"repeats both ways", 5, {{1, 2}, {2, 1}, {2, 3}, {3, 2}, {4, 5}, {1, 2}}},
+        {"no edges", 3, {}},
+        {"no nodes", 0, {}},
+        {"self-loop", 3, {{1, 2}, {3, 3}}},
+        {"wheel", 7, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 2}}},
+    };
+    for (const auto &g : graphs) {
+        SCOPED_TRACE(g.name);
+        std::string plain = std::to_string(g.n) + "\n";
+        std::string dimacs = "c " + std::string(g.name) + "\np edge " + std::to_string(g.n) + " " +
+                             std::to_string(2 * g.edges.size()) + "\n";
+        for (auto [a, b] : g.edges) {
+            plain += std::to_string(a) + " " + std::to_string(b) + "\n";
+            dimacs += "e " + std::to_string(a) + " " + std::to_string(b) + "\r\n\nc between edges\n";
+        }
+        write("plain.txt", plain);
+        write("graph.col", dimacs);
+        run_result from_plain = run_program(dir, {"plain.txt"});
+        run_result from_dimacs = run_program(dir, {"graph.col"});
+        EXPECT_EQ(from_dimacs.out, from_plain.out);
+        EXPECT_EQ(from_dimacs.status, from_plain.status);
+    }
+}
+
+TEST_F(Cli, PublishedDimacsGraphsColourProperly)
+{
+    for (const char *name : {"myciel3.col", "queen5_5.col"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = fs::path(HUEWEAVER_FIXTURES) / name;
+        std::ifstream in(path);
+        int n = 0;
+        edge_pairs edges;
+        for (std::string type; in >> type;) {
+            if (type == "p") {
+                std::string format;
+                int m = 0;
+                in >> format >> n >> m;
+            } else if (type == "e") {
+                int a = 0, b = 0;
+                in >> a >> b;
+                edges.emplace_back(a, b);
+            } else
+                std::getline(in, type);
+        }
+        run_result got = run_program(dir, {path.string()});
+        ASSERT_EQ(got.status, 0);
+        auto classes = parse_report(got.out, n);
+        ASSERT_TRUE(classes.has_value()) << got.out;
+        EXPECT_EQ(check_colouring(n, edges, *classes), "");
+        EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "");
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
+#include <set>
 #include <string>
 
 #include "colouring_checker.h"
@@ -85,6 +87,41 @@ TEST(GraphReader, WordsAcrossReadBlocksAndLongWords)
     loaded got = load_text("3\n" + std::string(200000, '9') + " 1\n");
     EXPECT_EQ(got.status, load_invalid);
     EXPECT_EQ(got.detail, "line 2: " + std::string(32, '9') + " is out of range");
+}
+
+TEST(GraphReader, IndexDropsRepeatsAcrossGrowthLikeTheListLookup)
+{
+    // Enough pairs to grow the index several times, with repeats in both
+    // orientations and the sentinel-like key of the pair (-1, -1).
+    std::mt19937 random(7);
+    std::string plain = "-5\n";
+    std::set<std::pair<int, int>> seen;
+    edge_pairs expected;
+    for (int i = 0; i < 20000; ++i) {
+        int a = static_cast<int>(random() % 300) - 2;
+        int b = static_cast<int>(random() % 300) - 2;
+        if (i % 1000 == 0)
+            a = b = -1;
+        plain += std::to_string(a) + " " + std::to_string(b) + "\n";
+        if (seen.insert({std::min(a, b), std::max(a, b)}).second)
+            expected.emplace_back(a, b);
+    }
+    loaded got = load_text(plain);
+    ASSERT_EQ(got.status, load_ok) << got.detail;
+    EXPECT_EQ(got.edges, expected);
+}
+
+TEST(GraphReader, DimacsLinesAndRepeats)
+{
+    loaded got = load_text("c a comment\n\np col 4 9\nc another\ne 1 2\r\ne 2 1\n  e\t3 4  \n\ne 1\r 2\nc end");
+    EXPECT_EQ(got.status, load_ok) << got.detail;
+    EXPECT_EQ(got.n, 4);
+    EXPECT_EQ(got.edges, (edge_pairs{{1, 2}, {3, 4}}));
+
+    got = load_text("p edge 3 0\n");
+    EXPECT_EQ(got.status, load_ok) << got.detail;
+    EXPECT_EQ(got.n, 3);
+    EXPECT_TRUE(got.edges.empty());
 }
 
 } // namespace

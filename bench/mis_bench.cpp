@@ -1,0 +1,142 @@
+// Times the full greedy colouring (largest independent set first, again and
+// again on the uncoloured nodes) driven by mis_first_met on DIMACS .col
+// graphs.
+//
+// Usage: mis_bench [--cap SECONDS] [--verbose] FILE.col...
+// Prints one line per graph: name, n, number of classes, seconds, and the
+// search nodes spent on sizes and on the tie-break. With --cap, a graph stops
+// after the first class that ends past the cap and is marked "capped" (a
+// single class can still run long; bench/mis_bench.sh adds a hard limit).
+#include "mis_search.h"
+#include "vector.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct dimacs_graph {
+    int n = 0;
+    std::vector<edge_node> edges;  // linked in order once fully read
+};
+
+// Reads `p edge N M` / `p col N M` and `e U V` lines; other lines are
+// skipped. False when the file cannot be read or has no valid header.
+bool read_dimacs(const char *path, dimacs_graph &g) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string tag;
+        if (!(ls >> tag)) continue;
+        if (tag == "p") {
+            std::string format;
+            ls >> format >> g.n;
+        } else if (tag == "e") {
+            int u = 0, v = 0;
+            if (ls >> u >> v && u != v && u >= 1 && v >= 1) g.edges.push_back({u, v, nullptr});
+        }
+    }
+    if (g.n < 1) return false;
+    for (const edge_node &e : g.edges)
+        if (e.from > g.n || e.to > g.n) return false;
+    for (std::size_t i = 0; i + 1 < g.edges.size(); ++i) g.edges[i].link = &g.edges[i + 1];
+    return true;
+}
+
+std::string base_name(const char *path) {
+    std::string s(path);
+    std::size_t slash = s.find_last_of('/');
+    if (slash != std::string::npos) s = s.substr(slash + 1);
+    if (s.size() > 4 && s.compare(s.size() - 4, 4, ".col") == 0) s.resize(s.size() - 4);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    double cap = 0;
+    bool verbose = false;
+    std::vector<const char *> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cap") == 0 && i + 1 < argc)
+            cap = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--verbose") == 0)
+            verbose = true;
+        else
+            files.push_back(argv[i]);
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: mis_bench [--cap SECONDS] [--verbose] FILE.col...\n");
+        return 2;
+    }
+    int status = 0;
+    std::printf("%-16s %6s %7s %9s %12s %12s %s\n", "graph", "n", "colours", "seconds",
+                "size_nodes", "order_nodes", "status");
+    for (const char *path : files) {
+        dimacs_graph dg;
+        if (!read_dimacs(path, dg)) {
+            std::fprintf(stderr, "%s: cannot read a DIMACS graph\n", path);
+            status = 1;
+            continue;
+        }
+        auto start = std::chrono::steady_clock::now();
+        mis_graph *g = mis_graph_create(dg.n, dg.edges.empty() ? nullptr : dg.edges.data());
+        if (!g) {
+            std::fprintf(stderr, "%s: out of memory\n", path);
+            return 1;
+        }
+        std::vector<unsigned char> excluded(dg.n, 0), chosen(dg.n, 0), colour(dg.n, 0);
+        int limit = dg.n, classes = 0, coloured = 0;
+        long long size_nodes = 0, order_nodes = 0;
+        const char *state = "ok";
+        double seconds = 0;
+        while (coloured < dg.n) {
+            int size = mis_first_met(g, excluded.data(), limit, chosen.data());
+            if (size <= 0) {
+                state = "FAILED";
+                status = 1;
+                break;
+            }
+            mis_stats st = mis_last_stats(g);
+            size_nodes += st.size_nodes;
+            order_nodes += st.order_nodes;
+            ++classes;
+            for (int k = 0; k < dg.n; ++k)
+                if (chosen[k]) {
+                    excluded[k] = 1;
+                    colour[k] = static_cast<unsigned char>(classes > 255 ? 255 : classes);
+                }
+            coloured += size;
+            limit = size;
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (verbose)
+                std::printf("  class %d: size %d, %.3f s, nodes %lld + %lld (%d queries)\n", classes,
+                            size, seconds, st.size_nodes, st.order_nodes, st.order_queries);
+            if (cap > 0 && seconds > cap && coloured < dg.n) {
+                state = "capped";
+                break;
+            }
+        }
+        // A cheap sanity check: no edge inside a class (classes past 255
+        // share a label and are not checked).
+        for (const edge_node &e : dg.edges)
+            if (colour[e.from - 1] == colour[e.to - 1] && colour[e.from - 1] != 0 &&
+                colour[e.from - 1] != 255) {
+                state = "IMPROPER";
+                status = 1;
+            }
+        mis_graph_free(g);
+        std::printf("%-16s %6d %7d %9.3f %12lld %12lld %s\n", base_name(path).c_str(), dg.n, classes,
+                    seconds, size_nodes, order_nodes, state);
+        std::fflush(stdout);
+    }
+    return status;
+}

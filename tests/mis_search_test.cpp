@@ -1,0 +1,466 @@
+// Tests of the exact independent-set search against references written here:
+// a literal walk through the enumeration order for small graphs, and a plain
+// branch and bound for the maximum size on mid-sized ones.
+#include "mis_search.h"
+#include "node_bitset.h"
+#include "vector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using edge_list = std::vector<std::pair<int, int>>;  // node numbers 1..n
+
+// Owns a linked edge list built from pairs, in the same order.
+class linked_edges {
+public:
+    explicit linked_edges(const edge_list &edges) {
+        edge_node *last = nullptr;
+        for (auto [a, b] : edges) {
+            auto *e = new edge_node{a, b, nullptr};
+            (last ? last->link : head_) = e;
+            last = e;
+        }
+    }
+    ~linked_edges() {
+        while (head_) {
+            edge_node *next = head_->link;
+            delete head_;
+            head_ = next;
+        }
+    }
+    linked_edges(const linked_edges &) = delete;
+    linked_edges &operator=(const linked_edges &) = delete;
+    const edge_node *head() const { return head_; }
+
+private:
+    edge_node *head_ = nullptr;
+};
+
+// Owns a mis_graph for one test graph.
+struct graph_fixture {
+    int n;
+    edge_list edges;
+    mis_graph *g;
+    graph_fixture(int n_, edge_list e) : n(n_), edges(std::move(e)) {
+        linked_edges list(edges);
+        g = mis_graph_create(n, list.head());
+    }
+    ~graph_fixture() { mis_graph_free(g); }
+    graph_fixture(const graph_fixture &) = delete;
+    graph_fixture &operator=(const graph_fixture &) = delete;
+};
+
+std::string describe(int n, const edge_list &edges, const std::vector<unsigned char> &excluded) {
+    std::ostringstream os;
+    os << "n = " << n << ", edges:";
+    for (auto [a, b] : edges) os << " " << a << "-" << b;
+    os << "\nexcluded:";
+    for (int k = 1; k <= n; ++k)
+        if (excluded[k - 1]) os << " " << k;
+    return os.str();
+}
+
+// ---- The enumeration order, as defined, for n <= 18 ----------------------
+// A subset is a mask with node k at bit n - k (node 1 most significant).
+
+std::uint32_t gray(std::uint32_t k) { return k ^ (k >> 1); }
+
+// The subset test i looks at.
+std::uint32_t enumerated(int n, std::uint32_t i) { return gray((std::uint32_t{1} << n) - 1 - i); }
+
+// Node k's bit in a mask.
+std::uint32_t bit_of(int n, int k) { return std::uint32_t{1} << (n - k); }
+
+// h(S): bit of node k = parity of |S ∩ {1..k}|.
+std::uint32_t inverse_gray(int n, std::uint32_t s) {
+    std::uint32_t h = 0;
+    int parity = 0;
+    for (int k = 1; k <= n; ++k) {
+        if (s & bit_of(n, k)) parity ^= 1;
+        if (parity) h |= bit_of(n, k);
+    }
+    return h;
+}
+
+// The node-by-node rule: true when a comes before b (a != b).
+bool parity_rule_before(int n, std::uint32_t a, std::uint32_t b) {
+    int common = 0;
+    for (int k = 1; k <= n; ++k) {
+        bool ia = a & bit_of(n, k), ib = b & bit_of(n, k);
+        if (ia != ib) return ia == (common % 2 == 0);
+        if (ia) ++common;
+    }
+    return false;
+}
+
+// Adjacency masks of nodes 1..n (index k - 1).
+std::vector<std::uint32_t> adjacency_masks(int n, const edge_list &edges) {
+    std::vector<std::uint32_t> adj(n, 0);
+    for (auto [a, b] : edges) {
+        adj[a - 1] |= bit_of(n, b);
+        adj[b - 1] |= bit_of(n, a);
+    }
+    return adj;
+}
+
+// independent[S] for every mask S.
+std::vector<unsigned char> independence_table(int n, const std::vector<std::uint32_t> &adj) {
+    std::vector<unsigned char> ind(std::size_t{1} << n, 0);
+    ind[0] = 1;
+    for (std::uint32_t s = 1; s < (std::uint32_t{1} << n); ++s) {
+        int low = std::countr_zero(s);  // bit low is node n - low
+        std::uint32_t rest = s & (s - 1);
+        ind[s] = ind[rest] && !(adj[n - low - 1] & rest);
+    }
+    return ind;
+}
+
+// The first largest independent set met by the enumeration among subsets of
+// the candidates (mask); 0 when no node is a candidate.
+std::uint32_t enumeration_first_met(int n, const std::vector<unsigned char> &ind,
+                                    std::uint32_t candidates) {
+    std::uint32_t best = 0;
+    int best_size = 0;
+    for (std::uint32_t i = 0; i + 1 < (std::uint32_t{1} << n); ++i) {
+        std::uint32_t s = enumerated(n, i);
+        if ((s & ~candidates) || !ind[s]) continue;
+        int size = std::popcount(s);
+        if (size > best_size) {
+            best_size = size;
+            best = s;
+        }
+    }
+    return best;
+}
+
+std::uint32_t mask_of(int n, const std::vector<unsigned char> &members) {
+    std::uint32_t s = 0;
+    for (int k = 1; k <= n; ++k)
+        if (members[k - 1]) s |= bit_of(n, k);
+    return s;
+}
+
+// ---- The claim the search's tie-break rests on ---------------------------
+
+TEST(EnumerationOrder, ListsTheSubsetsOfThreeNodesAsDefined) {
+    const std::vector<std::uint32_t> expected = {0b100, 0b101, 0b111, 0b110, 0b010, 0b011, 0b001};
+    for (std::uint32_t i = 0; i < expected.size(); ++i) EXPECT_EQ(enumerated(3, i), expected[i]);
+}
+
+TEST(EnumerationOrder, MeetsEverySetAtTheInverseGrayPosition) {
+    for (int n = 1; n <= 12; ++n)
+        for (std::uint32_t i = 0; i + 1 < (std::uint32_t{1} << n); ++i)
+            ASSERT_EQ(inverse_gray(n, enumerated(n, i)), (std::uint32_t{1} << n) - 1 - i)
+                << "n = " << n << ", test " << i;
+}
+
+TEST(EnumerationOrder, NodeByNodeParityRuleMatchesThePositions) {
+    for (int n = 1; n <= 7; ++n) {
+        std::uint32_t total = (std::uint32_t{1} << n) - 1;
+        for (std::uint32_t i = 0; i < total; ++i)
+            for (std::uint32_t j = 0; j < total; ++j) {
+                if (i == j) continue;
+                ASSERT_EQ(parity_rule_before(n, enumerated(n, i), enumerated(n, j)), i < j)
+                    << "n = " << n << ", tests " << i << " and " << j;
+            }
+    }
+}
+
+// The depth-first walk that tries "include" first at even parity and
+// "exclude" first at odd parity lists the non-empty sets in enumeration order.
+void parity_walk(int n, int k, std::uint32_t s, int size, std::vector<std::uint32_t> &out) {
+    if (k > n) {
+        if (s) out.push_back(s);
+        return;
+    }
+    bool include_first = size % 2 == 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool include = (pass == 0) == include_first;
+        if (include)
+            parity_walk(n, k + 1, s | bit_of(n, k), size + 1, out);
+        else
+            parity_walk(n, k + 1, s, size, out);
+    }
+}
+
+TEST(EnumerationOrder, ParityWalkMeetsTheSetsInEnumerationOrder) {
+    for (int n = 1; n <= 12; ++n) {
+        std::vector<std::uint32_t> walk;
+        parity_walk(n, 1, 0, 0, walk);
+        ASSERT_EQ(walk.size(), (std::size_t{1} << n) - 1);
+        for (std::uint32_t i = 0; i < walk.size(); ++i)
+            ASSERT_EQ(walk[i], enumerated(n, i)) << "n = " << n << ", test " << i;
+    }
+}
+
+// ---- Helpers for running the greedy colouring loop -----------------------
+
+// Runs the whole greedy loop from the given initial exclusions; returns the
+// classes in order (each as a byte vector), stopping at the first non-positive
+// result, which is returned in *failure.
+std::vector<std::vector<unsigned char>> greedy_classes(const graph_fixture &f,
+                                                       std::vector<unsigned char> excluded,
+                                                       int *failure = nullptr) {
+    std::vector<std::vector<unsigned char>> classes;
+    int limit = f.n;
+    for (;;) {
+        std::vector<unsigned char> chosen(f.n, 7);
+        int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+        if (size <= 0) {
+            if (failure) *failure = size;
+            return classes;
+        }
+        classes.push_back(chosen);
+        for (int k = 0; k < f.n; ++k)
+            if (chosen[k]) excluded[k] = 1;
+        limit = size;
+    }
+}
+
+// ---- Fixed graphs with known answers -------------------------------------
+
+struct known_case {
+    const char *name;
+    int n;
+    edge_list edges;
+    std::vector<std::vector<int>> classes;  // the greedy classes, node numbers ascending
+};
+
+edge_list complete(int n) {
+    edge_list e;
+    for (int a = 1; a <= n; ++a)
+        for (int b = a + 1; b <= n; ++b) e.push_back({a, b});
+    return e;
+}
+
+edge_list cycle(int n) {
+    edge_list e;
+    for (int a = 1; a < n; ++a) e.push_back({a, a + 1});
+    e.push_back({n, 1});
+    return e;
+}
+
+TEST(MisFirstMet, KnownGraphs) {
+    // Expected classes worked out by hand with the parity rule. In C5, node 1
+    // is taken (even parity prefers "include"); then odd parity prefers
+    // leaving out nodes 2 and 3, and node 4 completes a pair: {1, 4}.
+    const std::vector<known_case> cases = {
+        {"single node", 1, {}, {{1}}},
+        {"edgeless", 4, {}, {{1, 2, 3, 4}}},
+        {"one edge", 2, {{1, 2}}, {{1}, {2}}},
+        {"triangle", 3, complete(3), {{1}, {2}, {3}}},
+        {"K5", 5, complete(5), {{1}, {2}, {3}, {4}, {5}}},
+        {"C5", 5, cycle(5), {{1, 4}, {2, 5}, {3}}},
+        {"path 1-2-3-4", 4, {{1, 2}, {2, 3}, {3, 4}}, {{1, 4}, {2}, {3}}},
+        {"star centred at 1", 4, {{1, 2}, {1, 3}, {1, 4}}, {{2, 3, 4}, {1}}},
+        {"K2,3 with sides {1,2} {3,4,5}", 5,
+         {{1, 3}, {1, 4}, {1, 5}, {2, 3}, {2, 4}, {2, 5}}, {{3, 4, 5}, {1, 2}}},
+        {"duplicate edges in both orientations", 3, {{1, 2}, {2, 1}, {1, 2}, {3, 2}},
+         {{1, 3}, {2}}},
+    };
+    for (const known_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        graph_fixture f(c.n, c.edges);
+        ASSERT_NE(f.g, nullptr);
+        auto classes = greedy_classes(f, std::vector<unsigned char>(c.n, 0));
+        std::vector<std::vector<int>> got;
+        for (const auto &cl : classes) {
+            std::vector<int> nodes;
+            for (int k = 1; k <= c.n; ++k)
+                if (cl[k - 1]) nodes.push_back(k);
+            got.push_back(nodes);
+        }
+        EXPECT_EQ(got, c.classes);
+    }
+}
+
+TEST(MisFirstMet, NoCandidatesGivesZeroAndAnEmptySet) {
+    graph_fixture f(3, {{1, 2}});
+    std::vector<unsigned char> excluded(3, 1), chosen(3, 9);
+    EXPECT_EQ(mis_first_met(f.g, excluded.data(), 3, chosen.data()), 0);
+    EXPECT_EQ(chosen, std::vector<unsigned char>(3, 0));
+}
+
+TEST(MisGraphCreate, RejectsAnEmptyGraph) { EXPECT_EQ(mis_graph_create(0, nullptr), nullptr); }
+
+// ---- Differential test against the enumeration ---------------------------
+
+TEST(MisFirstMet, MatchesTheEnumerationOnRandomGraphs) {
+    std::mt19937 rng(20240611);
+    const int graphs = 2400;
+    for (int gi = 0; gi < graphs; ++gi) {
+        // Mostly small graphs, every eighth one large, so the literal
+        // enumeration stays affordable.
+        int n = gi % 8 == 7 ? 15 + static_cast<int>(rng() % 4) : 1 + static_cast<int>(rng() % 14);
+        double density = 0.05 + 0.9 * (rng() % 1000) / 999.0;
+        int kind = static_cast<int>(rng() % 6);  // 0: no edges, 1: isolated nodes, 2: excluded set
+        std::vector<unsigned char> isolated(n, 0), excluded(n, 0);
+        if (kind == 1)
+            for (int k = 0; k < n; ++k) isolated[k] = rng() % 4 == 0;
+        if (kind == 2)
+            for (int k = 0; k < n; ++k) excluded[k] = rng() % 3 == 0;
+        edge_list edges;
+        if (kind != 0)
+            for (int a = 1; a <= n; ++a)
+                for (int b = a + 1; b <= n; ++b)
+                    if (!isolated[a - 1] && !isolated[b - 1] &&
+                        std::uniform_real_distribution<double>(0, 1)(rng) < density)
+                        edges.push_back(rng() % 2 ? std::make_pair(a, b) : std::make_pair(b, a));
+        std::shuffle(edges.begin(), edges.end(), rng);
+
+        graph_fixture f(n, edges);
+        ASSERT_NE(f.g, nullptr);
+        auto ind = independence_table(n, adjacency_masks(n, edges));
+        std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
+        int limit = n;
+        int class_no = 0;
+        while (true) {
+            ++class_no;
+            std::uint32_t want = enumeration_first_met(n, ind, uncoloured);
+            std::vector<unsigned char> chosen(n, 7);
+            int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+            ASSERT_EQ(mask_of(n, chosen), want)
+                << "class " << class_no << ", " << describe(n, edges, excluded);
+            ASSERT_EQ(size, std::popcount(want)) << describe(n, edges, excluded);
+            for (int k = 0; k < n; ++k) ASSERT_LE(chosen[k], 1);
+            if (size == 0) break;
+            uncoloured &= ~want;
+            for (int k = 0; k < n; ++k)
+                if (chosen[k]) excluded[k] = 1;
+            limit = size;
+        }
+    }
+}
+
+// ---- Mid-sized graphs: maximum size against a plain branch and bound ------
+
+// The maximum independent set size inside the candidate mask (64-bit masks,
+// node k at bit k - 1): take forced nodes of degree <= 1, else branch on a
+// node of most neighbours.
+int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand) {
+    int forced = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (std::uint64_t rest = cand; rest; rest &= rest - 1) {
+            int v = std::countr_zero(rest);
+            if (!(cand >> v & 1)) continue;
+            std::uint64_t nb = adj[v] & cand;
+            if (std::popcount(nb) <= 1) {
+                cand &= ~(nb | (std::uint64_t{1} << v));
+                ++forced;
+                again = true;
+            }
+        }
+    }
+    if (!cand) return forced;
+    int branch = -1, most = -1;
+    for (std::uint64_t rest = cand; rest; rest &= rest - 1) {
+        int v = std::countr_zero(rest);
+        int d = std::popcount(adj[v] & cand);
+        if (d > most) {
+            most = d;
+            branch = v;
+        }
+    }
+    std::uint64_t vb = std::uint64_t{1} << branch;
+    int with = 1 + max_independent(adj, cand & ~(adj[branch] | vb));
+    int without = max_independent(adj, cand & ~vb);
+    return forced + std::max(with, without);
+}
+
+TEST(MisFirstMet, ClassesAreMaximumOnMidSizedGraphs) {
+    std::mt19937 rng(77);
+    for (int gi = 0; gi < 60; ++gi) {
+        int n = 25 + static_cast<int>(rng() % 6);
+        double density = 0.08 + 0.5 * (rng() % 100) / 99.0;
+        edge_list edges;
+        std::vector<std::uint64_t> adj(n, 0);
+        for (int a = 1; a <= n; ++a)
+            for (int b = a + 1; b <= n; ++b)
+                if (std::uniform_real_distribution<double>(0, 1)(rng) < density) {
+                    edges.push_back({a, b});
+                    adj[a - 1] |= std::uint64_t{1} << (b - 1);
+                    adj[b - 1] |= std::uint64_t{1} << (a - 1);
+                }
+        graph_fixture f(n, edges);
+        ASSERT_NE(f.g, nullptr);
+        std::vector<unsigned char> excluded(n, 0);
+        std::uint64_t uncoloured = (std::uint64_t{1} << n) - 1;
+        int limit = n;
+        while (uncoloured) {
+            std::vector<unsigned char> chosen(n, 0);
+            int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+            std::uint64_t s = 0;
+            for (int k = 0; k < n; ++k)
+                if (chosen[k]) s |= std::uint64_t{1} << k;
+            ASSERT_EQ(size, std::popcount(s));
+            ASSERT_EQ(s & ~uncoloured, 0u) << describe(n, edges, excluded);
+            for (int k = 0; k < n; ++k) {
+                if (s >> k & 1) {
+                    ASSERT_EQ(adj[k] & s, 0u) << describe(n, edges, excluded);
+                }
+            }
+            ASSERT_EQ(size, max_independent(adj, uncoloured)) << describe(n, edges, excluded);
+            uncoloured &= ~s;
+            for (int k = 0; k < n; ++k)
+                if (chosen[k]) excluded[k] = 1;
+            limit = size;
+        }
+    }
+}
+
+// ---- Larger graphs: the greedy loop yields a proper colouring -------------
+
+TEST(MisFirstMet, GreedyLoopColoursLargerGraphsProperly) {
+    std::mt19937 rng(4242);
+    for (int gi = 0; gi < 12; ++gi) {
+        int n = 60 + static_cast<int>(rng() % 141);
+        // Dense graphs keep the classes small; sparse ones are split into
+        // many components and exercise the reductions.
+        double density = gi % 3 == 0 ? 0.5 : gi % 3 == 1 ? 0.2 : 3.0 / n;
+        edge_list edges;
+        std::vector<std::vector<int>> nb(n + 1);
+        for (int a = 1; a <= n; ++a)
+            for (int b = a + 1; b <= n; ++b)
+                if (std::uniform_real_distribution<double>(0, 1)(rng) < density) {
+                    edges.push_back({a, b});
+                    nb[a].push_back(b);
+                    nb[b].push_back(a);
+                }
+        SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n));
+        graph_fixture f(n, edges);
+        ASSERT_NE(f.g, nullptr);
+        int failure = 0;
+        auto classes = greedy_classes(f, std::vector<unsigned char>(n, 0), &failure);
+        ASSERT_EQ(failure, 0);
+        std::vector<int> colour(n + 1, 0);
+        int previous = n;
+        for (std::size_t c = 0; c < classes.size(); ++c) {
+            int size = 0;
+            for (int k = 1; k <= n; ++k)
+                if (classes[c][k - 1]) {
+                    ASSERT_EQ(colour[k], 0) << "node " << k << " coloured twice";
+                    colour[k] = static_cast<int>(c) + 1;
+                    ++size;
+                }
+            ASSERT_LE(size, previous) << "class " << c + 1 << " grew";
+            previous = size;
+        }
+        for (int k = 1; k <= n; ++k) {
+            ASSERT_NE(colour[k], 0) << "node " << k << " uncoloured";
+            for (int u : nb[k]) ASSERT_NE(colour[k], colour[u]) << "edge " << k << "-" << u;
+        }
+    }
+}
+
+}  // namespace
