@@ -1,5 +1,7 @@
 #include "calc.h"
 
+#include "mis_search.h"
+
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,20 @@ solution *v_last_solution = nullptr;
 // Set when a candidate can't be stored: the walk then unwinds without further
 // tests and init_problem reports the allocation failure.
 static int enumeration_failed = 0;
+
+// Graphs above this many nodes are not enumerated: each class is found by the
+// exact search instead (mis_search), which answers the selection's two
+// queries -- the largest candidate, and the largest one disjoint from the
+// classes taken -- straight from the graph, with the same tie-break. Below it
+// the enumeration's 2^n tests cost less than setting the search up; see
+// calc.h for the measurement behind the value.
+int exhaustive_cutoff = default_exhaustive_cutoff;
+
+// The search's view of the graph, when the search is used; and the vector it
+// writes each class into before the selection copies it.
+static mis_graph *search_graph = nullptr;
+static unsigned char *search_choice = nullptr;
+static int search_limit = 0; // no class is larger than the one before it
 
 // The colouring and the union of its classes. Kept at module level for the
 // whole process: the driver only borrows the result list for printing.
@@ -28,10 +44,40 @@ static int has_self_loop(const edge_node *list)
     return 0;
 }
 
+// Sets the search up in place of the enumeration: the adjacency bitsets and
+// the class vector. 0 on success, 1 when memory runs out. A graph with a
+// self-loop needs neither: it has no colouring, which get_solution reports
+// without searching.
+static int init_search()
+{
+    mis_graph_free(search_graph);
+    search_graph = nullptr;
+    std::free(search_choice);
+    search_choice = nullptr;
+    if (has_self_loop(root_list))
+        return 0;
+    search_graph = mis_graph_create(no_of_nodes, root_list);
+    search_choice = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(no_of_nodes)));
+    return search_graph == nullptr || search_choice == nullptr;
+}
+
+static int uses_search()
+{
+    return no_of_nodes > exhaustive_cutoff;
+}
+
 int init_problem(int size, edge_node *list)
 {
     no_of_nodes = size;
     root_list = list;
+    if (size > 0 && uses_search()) {
+        if (init_search() != 0) {
+            std::printf("malloc failed ... exiting!\n");
+            return 1;
+        }
+        solve();
+        return 0;
+    }
     // One spare byte, so that n = 0 still gets a vector and null from malloc
     // means only "out of memory".
     node_array = size < 0 ? nullptr : static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size) + 1));
@@ -66,8 +112,9 @@ int solve()
     v_solution = nullptr;
     v_last_solution = nullptr;
     std::printf("Solving problem ... please wait\n");
-    // A graph without nodes has no non-empty subset to test.
-    if (no_of_nodes == 0)
+    // A graph without nodes has no non-empty subset to test, and the
+    // search keeps no candidate list at all.
+    if (no_of_nodes == 0 || uses_search())
         return 1;
     if (no_of_nodes != 1)
         make_combinations(1);
@@ -139,6 +186,42 @@ void print_node_array()
     print_node_data(node_array, no_of_nodes);
 }
 
+// The largest candidate sharing no node with mask (null: with none), the one
+// found first among equals; its members are read before the next query. On
+// the search path a null result with *failed set means memory ran out.
+static const unsigned char *largest_disjoint(const unsigned char *mask, int *failed)
+{
+    const int n = no_of_nodes;
+    if (!uses_search()) {
+        solution *found = find_max_matching(mask, v_solution, n);
+        return found == nullptr ? nullptr : found->members;
+    }
+    int size = mis_first_met(search_graph, mask, search_limit, search_choice);
+    if (size < 0)
+        *failed = 1;
+    if (size <= 0)
+        return nullptr;
+    search_limit = size;
+    return search_choice;
+}
+
+// The largest candidate of all, the one found first among equals.
+static const unsigned char *largest_candidate(int *failed)
+{
+    const int n = no_of_nodes;
+    if (!uses_search())
+        return find_max_solution(v_solution, n)->members;
+    unsigned char *nothing = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(n), 1));
+    if (nothing == nullptr) {
+        *failed = 1;
+        return nullptr;
+    }
+    search_limit = n;
+    const unsigned char *found = largest_disjoint(nothing, failed);
+    std::free(nothing);
+    return found;
+}
+
 solution *get_solution()
 {
     const int n = no_of_nodes;
@@ -149,10 +232,14 @@ solution *get_solution()
     // No candidate at all (no nodes, or every node carries a self-loop), or
     // a node with a self-loop, which no candidate holds and so no class can
     // cover: the selection would end empty-handed after its last class.
-    if (v_solution == nullptr || has_self_loop(root_list))
+    if (n <= 0 || has_self_loop(root_list) || (!uses_search() && v_solution == nullptr))
         return nullptr;
 
-    solution *tail = add_solution(find_max_solution(v_solution, n)->members, nullptr, n);
+    int failed = 0;
+    const unsigned char *first = largest_candidate(&failed);
+    if (first == nullptr)
+        return nullptr;
+    solution *tail = add_solution(first, nullptr, n);
     if (tail == nullptr)
         return nullptr;
     result_list = tail;
@@ -164,10 +251,10 @@ solution *get_solution()
         if (covered == -1 || cover_mask == nullptr)
             return nullptr;
         // Invariant: cover_mask is the union of the result list.
-        solution *next = find_max_matching(cover_mask, v_solution, n);
+        const unsigned char *next = largest_disjoint(cover_mask, &failed);
         if (next == nullptr)
             return nullptr;
-        tail = add_solution(next->members, tail, n);
+        tail = add_solution(next, tail, n);
         if (tail == nullptr)
             return nullptr;
         re_blend(cover_mask, tail, n);

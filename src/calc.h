@@ -17,6 +17,17 @@ extern unsigned char *node_array;  // the working vector, alive during the enume
 extern solution *v_solution;       // head of the candidate list
 extern solution *v_last_solution;  // tail of the candidate list
 
+// Graphs with more nodes than this are coloured by the exact search instead
+// of the enumeration; the classes are the same either way. Tests lower or
+// raise it to compare the two paths.
+//
+// Why 16: measured whole-process on random graphs (bench/solver_bench.py),
+// the enumeration's time doubles with every node and first costs more than
+// the search at about 16 to 18 nodes, depending on density; its candidate
+// list grows the same way. At 16 both take about a millisecond.
+constexpr int default_exhaustive_cutoff = 16;
+extern int exhaustive_cutoff;
+
 // Sets the solver up for n = size nodes and the edge list `list` (endpoints
 // in 1..size), and builds the candidate list. Returns 0 on success, 1 when
 // memory runs out (a negative size counts as such); then it has printed

@@ -71,6 +71,7 @@ public:
 private:
     const bit_word *row(int v) const { return adj_.data() + static_cast<std::size_t>(v) * nw_; }
     level &lv(int d);
+    void build_rows(const std::vector<int> &adj_start, const std::vector<int> &adj_list);
     bool expand(int d, int cnt, context &c);
     int split_components(const bit_word *p, level &L);
     int cover_bound(const bit_word *p, bit_word *scratch, bit_word *q);
@@ -89,6 +90,11 @@ private:
     // Scratch of partition(), which never recurses.
     std::vector<int> part_order_, part_class_, mate_, via_, from_, frame_node_;
     std::vector<bit_word> frame_bits_;
+    // Bitsets of the classes below kmin, for re-colouring; only kept while
+    // kmin - 1 <= recolour_cap so the scratch stays small.
+    static constexpr int recolour_cap = 256;
+    std::vector<bit_word> class_bits_;
+    bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * nw_; }
     std::vector<int> frame_word_;
     node_bitset seen_;
     int top_ = 0;
@@ -109,18 +115,22 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     // starts from the nodes that are hardest to cover, and the branching,
     // which runs from the last colour class down, meets high-degree nodes
     // first.
+    std::vector<int> by_number = node_of_;
     std::stable_sort(node_of_.begin(), node_of_.end(),
                      [&](int a, int b) { return deg[a] < deg[b]; });
-    for (int i = 0; i < m_; ++i) pos_of_[node_of_[i]] = i;
     nw_ = words_for(m_);
-    adj_.assign(static_cast<std::size_t>(m_) * nw_, 0);
-    for (int i = 0; i < m_; ++i) {
-        int v = node_of_[i];
-        bit_word *r = adj_.data() + static_cast<std::size_t>(i) * nw_;
-        for (int k = adj_start[v]; k < adj_start[v + 1]; ++k) {
-            int u = pos_of_[adj_list[k]];
-            if (u >= 0) bits_set(r, u);
-        }
+    build_rows(adj_start, adj_list);
+    // Structured graphs (queens, quasigroups) are often numbered row by row,
+    // and then the greedy cover in node-number order is far tighter (one
+    // clique per row); the root cover size picks the order.
+    std::vector<bit_word> s1(nw_), s2(nw_), all(nw_, ~bit_word{0});
+    if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
+    const int cover_by_degree = cover_bound(all.data(), s1.data(), s2.data());
+    std::swap(node_of_, by_number);
+    build_rows(adj_start, adj_list);
+    if (cover_bound(all.data(), s1.data(), s2.data()) >= cover_by_degree) {
+        std::swap(node_of_, by_number);
+        build_rows(adj_start, adj_list);
     }
     // Each deeper level removes at least one candidate, so depth <= m + 1.
     levels_.resize(m_ + 2);
@@ -134,6 +144,20 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     frame_bits_.assign(m_ + 1, 0);
     frame_word_.assign(m_ + 1, 0);
     seen_ = node_bitset(m_);
+}
+
+// Fills pos_of_ and the adjacency rows for the order in node_of_.
+void searcher::build_rows(const std::vector<int> &adj_start, const std::vector<int> &adj_list) {
+    for (int i = 0; i < m_; ++i) pos_of_[node_of_[i]] = i;
+    adj_.assign(static_cast<std::size_t>(m_) * nw_, 0);
+    for (int i = 0; i < m_; ++i) {
+        int v = node_of_[i];
+        bit_word *r = adj_.data() + static_cast<std::size_t>(i) * nw_;
+        for (int k = adj_start[v]; k < adj_start[v + 1]; ++k) {
+            int u = pos_of_[adj_list[k]];
+            if (u >= 0) bits_set(r, u);
+        }
+    }
 }
 
 level &searcher::lv(int d) {
@@ -247,6 +271,11 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q) {
         while (lo < nw_ && !u[lo]) ++lo;
         if (lo == nw_) break;
         ++k;
+        if (k < kmin && kmin <= recolour_cap + 1) {
+            if (class_bits_.size() < static_cast<std::size_t>(k) * nw_)
+                class_bits_.resize(static_cast<std::size_t>(2 * k) * nw_);
+            for (int i = 0; i < nw_; ++i) class_bits(k)[i] = 0;
+        }
         bits_copy(q + lo, u + lo, nw_ - lo);
         int qlo = lo;
         const int first = total;
@@ -260,6 +289,7 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q) {
             part_order_[total] = v;
             part_class_[total] = k;
             ++total;
+            if (k < kmin && kmin <= recolour_cap + 1) bits_set(class_bits(k), v);
         }
         const int size = total - first;
         for (int i = first; i < total; ++i)
@@ -315,11 +345,59 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q) {
             return len;
         }
     }
+    // Tomita's Re-NUMBER: a node v of class >= kmin moves into a class
+    // k1 < kmin when it is adjacent to all of k1, or to all of k1 but one node
+    // w that is adjacent to all of another class k2 < kmin (w moves to k2).
+    // Classes below kmin are never branched on, so each move shrinks the
+    // branching set; classes left empty above kmin close up.
+    if (k >= kmin && kmin >= 2 && kmin <= recolour_cap + 1) {
+        for (int i = 0; i < total; ++i) {
+            if (part_class_[i] < kmin) continue;
+            const int v = part_order_[i];
+            const bit_word *a = row(v);
+            for (int k1 = 1; k1 < kmin; ++k1) {
+                bit_word *c1 = class_bits(k1);
+                int w = -1;
+                int misses = 0;
+                for (int x = 0; x < nw_ && misses < 2; ++x) {
+                    bit_word y = c1[x] & ~a[x];
+                    if (y) {
+                        misses += std::popcount(y);
+                        w = x * 64 + std::countr_zero(y);
+                    }
+                }
+                if (misses >= 2) continue;
+                if (misses == 1) {
+                    const bit_word *b = row(w);
+                    int k2 = 1;
+                    for (; k2 < kmin; ++k2) {
+                        if (k2 == k1) continue;
+                        const bit_word *c2 = class_bits(k2);
+                        int x = 0;
+                        while (x < nw_ && !(c2[x] & ~b[x])) ++x;
+                        if (x == nw_) break;
+                    }
+                    if (k2 == kmin) continue;
+                    bits_reset(c1, w);
+                    bits_set(class_bits(k2), w);
+                }
+                bits_set(c1, v);
+                part_class_[i] = 0;
+                break;
+            }
+        }
+    }
     int len = 0;
+    int last = 0;
+    int nk = kmin - 1;
     for (int i = 0; i < total; ++i)
         if (part_class_[i] >= kmin) {
+            if (part_class_[i] != last) {
+                last = part_class_[i];
+                ++nk;
+            }
             L.order[len] = part_order_[i];
-            L.colour[len++] = part_class_[i];
+            L.colour[len++] = nk;
         }
     return len;
 }

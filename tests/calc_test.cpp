@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -123,6 +124,90 @@ TEST(Selection, RandomGraphsGetGreedyMaximumColourings)
         EXPECT_EQ(check_colouring(n, edges, *classes), "") << describe_graph(n, edges);
         EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "") << describe_graph(n, edges);
     }
+}
+
+// A random graph on n nodes with edge probability density; with
+// isolated > 0 that many random nodes keep no edge, and with a self-loop one
+// random node carries one.
+edge_pairs random_graph(std::mt19937 &random, int n, double density, int isolated = 0, bool self_loop = false)
+{
+    std::vector<bool> lonely(static_cast<size_t>(n) + 1, false);
+    for (int i = 0; i < isolated; ++i)
+        lonely[1 + random() % n] = true;
+    std::uniform_real_distribution<double> coin(0, 1);
+    edge_pairs edges;
+    for (int a = 1; a <= n; ++a)
+        for (int b = a + 1; b <= n; ++b)
+            if (!lonely[a] && !lonely[b] && coin(random) < density) {
+                if (random() % 2)
+                    edges.emplace_back(a, b);
+                else
+                    edges.emplace_back(b, a);
+            }
+    std::shuffle(edges.begin(), edges.end(), random);
+    if (self_loop) {
+        int v = 1 + static_cast<int>(random() % n);
+        edges.insert(edges.begin() + static_cast<long>(random() % (edges.size() + 1)), {v, v});
+    }
+    return edges;
+}
+
+// The colouring with the search forced on (or off) for every graph size.
+std::optional<node_classes> colour_by(bool search, int n, const edge_pairs &edges)
+{
+    exhaustive_cutoff = search ? 0 : 64;
+    auto classes = colour(n, edges);
+    exhaustive_cutoff = default_exhaustive_cutoff;
+    return classes;
+}
+
+TEST(Search, SameClassesAsTheEnumeration)
+{
+    std::mt19937 random(1215);
+    for (int round = 0; round < 2400; ++round) {
+        const int n = 1 + round % 18;
+        const double density = 0.05 + 0.9 * static_cast<double>(random() % 1000) / 999.0;
+        const int kind = static_cast<int>(random() % 10);
+        edge_pairs edges = kind == 0 ? edge_pairs{}
+                                     : random_graph(random, n, density, kind == 1 ? n / 3 + 1 : 0, kind == 2);
+        auto exhaustive = colour_by(false, n, edges);
+        auto searched = colour_by(true, n, edges);
+        ASSERT_EQ(searched, exhaustive) << describe_graph(n, edges);
+    }
+}
+
+TEST(Search, ClassesAreLargestOfWhatWasLeft)
+{
+    std::mt19937 random(30);
+    for (int round = 0; round < 12; ++round) {
+        const int n = 25 + round % 6;
+        edge_pairs edges = random_graph(random, n, 0.1 + 0.07 * round);
+        auto classes = colour(n, edges);
+        ASSERT_TRUE(classes.has_value()) << describe_graph(n, edges);
+        EXPECT_EQ(check_colouring(n, edges, *classes), "") << describe_graph(n, edges);
+        EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "") << describe_graph(n, edges);
+    }
+}
+
+TEST(Search, LargeGraphsGetProperColourings)
+{
+    std::mt19937 random(200);
+    // Sparse random graphs are the hard ones for an exact search; the
+    // sizes here keep the suite quick under the sanitizers too.
+    const struct {
+        int n;
+        double density;
+    } cases[] = {{60, 0.1}, {60, 0.5}, {60, 0.9}, {100, 0.3}, {100, 0.9}, {150, 0.5}, {200, 0.5}, {200, 0.9}};
+    for (auto [n, density] : cases) {
+        edge_pairs edges = random_graph(random, n, density, n / 20);
+        auto classes = colour(n, edges);
+        ASSERT_TRUE(classes.has_value()) << describe_graph(n, edges);
+        EXPECT_EQ(check_colouring(n, edges, *classes), "") << describe_graph(n, edges);
+        for (size_t c = 1; c < classes->size(); ++c)
+            EXPECT_LE((*classes)[c].size(), (*classes)[c - 1].size()) << describe_graph(n, edges);
+    }
+    // A self-loop is refused without a search, however large the graph.
+    EXPECT_EQ(colour(5000, {{1, 2}, {4999, 4999}}), std::nullopt);
 }
 
 } // namespace
