@@ -43,11 +43,15 @@ def make_file(path):
 
 
 def timed(cmd):
-    """Wall seconds and peak resident kilobytes of one run."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    return time.perf_counter() - start, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    """Wall seconds, peak resident kilobytes and exit status of one run.
+
+    GNU time measures the peak: this script's own memory (the generated
+    lines) would otherwise count in a forked child's maximum resident size.
+    """
+    proc = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + cmd, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    seconds, peak_kb = proc.stderr.strip().splitlines()[-1].split()
+    return float(seconds), int(peak_kb), proc.returncode
 
 
 def main():

@@ -212,21 +212,23 @@ struct pending_edge {
 struct edge_builder {
     edge_node *head = nullptr;
     edge_node *tail = nullptr;
-    uint64_t *slots = nullptr; // empty_slot marks a free slot
+    uint64_t *slots = nullptr; // pair key + 1; 0 marks a free slot
     size_t capacity = 0;       // a power of two, or 0 before the first pair
     size_t used = 0;
-    bool has_empty_key = false; // the one pair whose key equals empty_slot
+    bool has_empty_key = false; // the one pair whose key + 1 wraps to 0
     pending_edge pending[edge_batch];
     size_t pending_count = 0;
 };
 
-constexpr uint64_t empty_slot = ~uint64_t{0};
+// Slots hold a pair's key plus one, so that a zeroed table is an empty one:
+// calloc hands out fresh zero pages without writing them.
+constexpr uint64_t empty_slot = 0;
 
 uint64_t pair_key(int a, int b)
 {
     if (a > b)
         std::swap(a, b);
-    return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b);
+    return (uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b)) + 1;
 }
 
 size_t slot_of(uint64_t key, size_t capacity)
@@ -244,10 +246,9 @@ size_t slot_of(uint64_t key, size_t capacity)
 bool grow_index(edge_builder &builder)
 {
     size_t capacity = builder.capacity == 0 ? 1024 : builder.capacity * 2;
-    auto *slots = static_cast<uint64_t *>(std::malloc(capacity * sizeof(uint64_t)));
+    auto *slots = static_cast<uint64_t *>(std::calloc(capacity, sizeof(uint64_t)));
     if (slots == nullptr)
         return false;
-    std::fill(slots, slots + capacity, empty_slot);
     for (size_t i = 0; i < builder.capacity; ++i) {
         uint64_t key = builder.slots[i];
         if (key == empty_slot)
