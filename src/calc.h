@@ -21,11 +21,13 @@ extern solution *v_last_solution;  // tail of the candidate list
 // of the enumeration; the classes are the same either way. Tests lower or
 // raise it to compare the two paths.
 //
-// Why 16: measured whole-process on random graphs (bench/solver_bench.py),
-// the enumeration's time doubles with every node and first costs more than
-// the search at about 16 to 18 nodes, depending on density; its candidate
-// list grows the same way. At 16 both take about a millisecond.
-constexpr int default_exhaustive_cutoff = 16;
+// Why 12: measured whole-process (bench/colour_with, medians of 7) on
+// random graphs of density 0.1 and 0.5, both paths cost the process start-up
+// alone (about 4 ms) up to 12 to 14 nodes; from 16 nodes on the enumeration
+// adds a millisecond or more and doubles with every node (13 ms at 18), and
+// its candidate list grows the same way, while the search stays at start-up
+// cost. 12 keeps the enumeration where it can never be the slower path.
+constexpr int default_exhaustive_cutoff = 12;
 extern int exhaustive_cutoff;
 
 // Sets the solver up for n = size nodes and the edge list `list` (endpoints

@@ -75,7 +75,7 @@ private:
     bool expand(int d, int cnt, context &c);
     int split_components(const bit_word *p, level &L);
     int cover_bound(const bit_word *p, bit_word *scratch, bit_word *q);
-    int partition(const bit_word *p, int kmin, level &L, bit_word *q);
+    int partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only = false);
     bool augment(int s, const bit_word *p);
     int greedy(std::vector<int> &out);
     bool query(const bit_word *p, int t, std::vector<int> &found);
@@ -123,18 +123,7 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     // Structured graphs (queens, quasigroups) are often numbered row by row,
     // and then the greedy cover in node-number order is far tighter (one
     // clique per row); the root cover size picks the order.
-    std::vector<bit_word> s1(nw_), s2(nw_), all(nw_, ~bit_word{0});
-    if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
-    const int cover_by_degree = cover_bound(all.data(), s1.data(), s2.data());
-    std::swap(node_of_, by_number);
-    build_rows(adj_start, adj_list);
-    if (cover_bound(all.data(), s1.data(), s2.data()) >= cover_by_degree) {
-        std::swap(node_of_, by_number);
-        build_rows(adj_start, adj_list);
-    }
-    // Each deeper level removes at least one candidate, so depth <= m + 1.
     levels_.resize(m_ + 2);
-    stack_.assign(m_ + 1, 0);
     part_order_.assign(m_, 0);
     part_class_.assign(m_, 0);
     mate_.assign(m_, 0);
@@ -144,6 +133,18 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     frame_bits_.assign(m_ + 1, 0);
     frame_word_.assign(m_ + 1, 0);
     seen_ = node_bitset(m_);
+    std::vector<bit_word> scratch(nw_), all(nw_, ~bit_word{0});
+    if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
+    const int cover_by_degree = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
+    std::swap(node_of_, by_number);
+    build_rows(adj_start, adj_list);
+    if (partition(all.data(), m_ + 2, lv(0), scratch.data(), true) > cover_by_degree) {
+        std::swap(node_of_, by_number);
+        build_rows(adj_start, adj_list);
+    }
+    // Each deeper level removes at least one candidate, so depth <= m + 1
+    // (levels_ is sized m + 2 above).
+    stack_.assign(m_ + 1, 0);
 }
 
 // Fills pos_of_ and the adjacency rows for the order in node_of_.
@@ -251,7 +252,8 @@ int searcher::cover_bound(const bit_word *p, bit_word *u, bit_word *q) {
 
 // Partitions p into cliques and writes to L.order / L.colour the nodes of
 // classes kmin and above, class by class, with their class numbers (1-based);
-// returns how many were written. Invariant used by the branching: the nodes of
+// returns how many were written. With count_only it lists nothing and returns
+// the number of classes after every possible augmentation. Invariant used by the branching: the nodes of
 // p listed before position i, together with the unlisted ones, are covered by
 // L.colour[i] cliques. q is an nw-word scratch buffer.
 //
@@ -260,7 +262,7 @@ int searcher::cover_bound(const bit_word *p, bit_word *u, bit_word *q) {
 // sparse graphs most classes are single edges or single nodes, i.e. a greedy
 // matching, often far from a maximum one; every augmenting path found between
 // two single nodes through two-node classes saves one class.
-int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q) {
+int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only) {
     bit_word *u = L.tmp.data();
     bits_copy(u, p, nw_);
     int k = 0;
@@ -295,6 +297,15 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q) {
         for (int i = first; i < total; ++i)
             mate_[part_order_[i]] = size == 1 ? -1 : size == 2 ? part_order_[2 * first + 1 - i] : -2;
         if (size == 1) ++singles;
+    }
+
+    if (count_only) {
+        int saved = 0;
+        for (int i = 0; i < total; ++i) {
+            int s = part_order_[i];
+            if (mate_[s] == -1 && augment(s, p)) ++saved;
+        }
+        return k - saved;
     }
 
     // Augmenting only pays when it could lower the class count below kmin.
