@@ -1,6 +1,7 @@
 #include "graph_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -495,9 +496,11 @@ void load_graph_stream(std::FILE *file, load_result *result)
 
 void load_graph_file(const char *path, load_result *result)
 {
+    errno = 0;
     std::FILE *file = std::fopen(path, "r");
     if (file == nullptr) {
-        result->status = load_cannot_open;
+        // Opening takes memory too: running out there is not a missing file.
+        result->status = errno == ENOMEM ? load_no_memory : load_cannot_open;
         result->node_count = 0;
         result->edges = nullptr;
         result->detail[0] = '\0';

@@ -15,6 +15,17 @@ static load_result last_load;
 
 static constexpr int exit_failure_status = 255;
 
+// The exit status for a run that wants to end with status: a report or
+// message that could not be written out in full (a full disk, a closed
+// stream) turns success into failure, since there is no stream left to say
+// so on.
+static int finish(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return exit_failure_status;
+    return status;
+}
+
 // Prints the two help lines.
 void print_help()
 {
@@ -72,31 +83,31 @@ int main(int argc, char **argv)
     root_node = nullptr;
     if (argc != 2) {
         print_help();
-        return 0;
+        return finish(0);
     }
     std::printf("loading data ... ");
     if (!parse_file(argv[1])) {
         print_load_failure(argv[1]);
-        return exit_failure_status;
+        return finish(exit_failure_status);
     }
     std::printf("done\n");
     std::printf("Number of nodes: %d\n", number_of_nodes);
 
     if (init_problem(number_of_nodes, root_node) != 0) {
         std::printf("Cannot initialize problem solver\n");
-        return exit_failure_status;
+        return finish(exit_failure_status);
     }
     solution *classes = get_solution();
     // A graph without nodes is coloured by no class at all; anywhere else
     // an empty result means a node no class could take.
     if (classes == nullptr && number_of_nodes != 0) {
         std::printf("Internal Error ... cannot solve problem\n");
-        return exit_failure_status;
+        return finish(exit_failure_status);
     }
     std::printf("\n");
     std::printf("Number of colors: %d\n", count_nodes(classes));
     print_detail(classes);
     free_list(root_node);
     root_node = nullptr;
-    return 0;
+    return finish(0);
 }

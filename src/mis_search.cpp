@@ -94,6 +94,7 @@ private:
     // kmin - 1 <= recolour_cap so the scratch stays small.
     static constexpr int recolour_cap = 256;
     std::vector<bit_word> class_bits_;
+    int forced_ = -1;  // set by partition(): a node every improving set holds
     bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * nw_; }
     std::vector<int> frame_word_;
     node_bitset seen_;
@@ -269,6 +270,7 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
     int total = 0;
     int lo = 0;
     int singles = 0;
+    int first_single = -1;
     for (;;) {
         while (lo < nw_ && !u[lo]) ++lo;
         if (lo == nw_) break;
@@ -296,7 +298,19 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
         const int size = total - first;
         for (int i = first; i < total; ++i)
             mate_[part_order_[i]] = size == 1 ? -1 : size == 2 ? part_order_[2 * first + 1 - i] : -2;
-        if (size == 1) ++singles;
+        if (size == 1) {
+            if (singles == 0) first_single = part_order_[first];
+            ++singles;
+        }
+    }
+
+    // Tight bound: k classes and exactly k more members needed, so an
+    // improving set takes one node of every class, and the node of a
+    // one-node class is in all of them (unit propagation on the cover).
+    forced_ = -1;
+    if (!count_only && k == kmin && first_single >= 0) {
+        forced_ = first_single;
+        return 0;
     }
 
     if (count_only) {
@@ -473,6 +487,8 @@ bool searcher::expand(int d, int cnt, context &c) {
     bit_word *p = L.p.data();
     const int top0 = top_;
 
+    int len = 0;
+    for (;;) {
     // Reductions. A node with no candidate neighbour is in some maximum set
     // of p; so is a node with one neighbour (swap the neighbour for it) and a
     // node whose two neighbours are adjacent (its closed neighbourhood is a
@@ -590,7 +606,14 @@ bool searcher::expand(int d, int cnt, context &c) {
     // Greedy clique partition in position order, improved by augmenting
     // paths over its cliques of one and two nodes; then only nodes whose
     // class could still lift cnt above c.best are kept for branching.
-    const int len = partition(p, c.best - cnt + 1, L, lv(d + 1).tmp.data());
+    len = partition(p, c.best - cnt + 1, L, lv(d + 1).tmp.data());
+    if (forced_ < 0) break;
+    stack_[top_++] = forced_;
+    ++cnt;
+    const bit_word *fa = row(forced_);
+    for (int x = 0; x < nw_; ++x) p[x] &= ~fa[x];
+    bits_reset(p, forced_);
+    }
 
     // Branch from the highest colour down: take v, then drop it. Once v is
     // dropped, every later branch excludes it.
