@@ -1,0 +1,834 @@
+// libFuzzer target: every input is a graph file, and the real driver (src/main.cpp
+// compiled with main renamed to hueweaver_main) is run on it as
+// `hueweaver <file>`. Its report is checked against the graph the loader reads
+// from the same file, and against references written here from the file format
+// and the report's definition alone, so that a fault in the program can't hide
+// itself by agreeing with itself:
+//
+//  - plain-format files are read a second time by a small reference reader;
+//    status, node count, edge list and failure reason must match exactly;
+//  - every failure reason must have one of the documented shapes;
+//  - a report must be a proper colouring (classes independent, disjoint,
+//    non-empty, covering 1..N), each class a largest independent set of the
+//    nodes no earlier class took, and exactly the one the enumeration order
+//    meets first among those;
+//  - up to 14 nodes the enumeration and the exact search, called directly with
+//    the cutoff forced each way, must both produce those same classes.
+//
+// Graphs with more than 20 nodes are only loaded: the search on large random
+// graphs is the benchmarks' business, not this target's.
+//
+// Under AddressSanitizer an allocation never returns null (it aborts), so the
+// out-of-memory endings can't legitimately occur here and are reported as
+// faults, except "malloc failed" for a negative node count, which the solver
+// refuses by that message.
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "calc.h"
+#include "graph_reader.h"
+#include "vector.h"
+#include "vector_solutions.h"
+
+// The driver and its globals, from src/main.cpp.
+int hueweaver_main(int argc, char **argv);
+extern edge_node *root_node;
+extern int number_of_nodes;
+
+namespace {
+
+constexpr int exit_failure_status = 255;
+constexpr int largest_run = 20;        // larger graphs are only loaded
+constexpr int largest_compared = 14;   // up to here: both solver paths, and the order walked in full
+constexpr size_t shown_limit = 32;     // bytes of a word quoted in a failure reason
+
+using edge_pairs = std::vector<std::pair<int, int>>;
+using node_mask = std::uint32_t;       // node k is bit k - 1; enough for largest_run nodes
+
+// The file the inputs are written to (its path is what the driver is given) and
+// the file standard output is captured into. Both live for the whole process.
+std::string input_path;
+int input_fd = -1;
+int capture_fd = -1;
+
+// The input and the driver output of the current run, for failure reports.
+std::string_view current_input;
+std::string current_output;
+
+void print_quoted(std::string_view bytes)
+{
+    std::fputc('"', stderr);
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\')
+            std::fprintf(stderr, "\\%c", c);
+        else if (c == '\n')
+            std::fputs("\\n", stderr);
+        else if (c >= 0x20 && c < 0x7f)
+            std::fputc(c, stderr);
+        else
+            std::fprintf(stderr, "\\x%02x", c);
+    }
+    std::fputs("\"\n", stderr);
+}
+
+// Reports a failed check with the input and the driver's output, then traps
+// so that libFuzzer records the input as a crash.
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "\n==hueweaver-fuzz== check failed: %s\ninput: ", what.c_str());
+    print_quoted(current_input);
+    std::fputs("driver output: ", stderr);
+    print_quoted(current_output);
+    __builtin_trap();
+}
+
+void require(bool ok, const std::string &what)
+{
+    if (!ok)
+        fail(what);
+}
+
+// A fault of the harness's own plumbing (not of the program).
+[[noreturn]] void harness_error(const char *what)
+{
+    std::perror(what);
+    std::abort();
+}
+
+void remove_input_file()
+{
+    if (!input_path.empty())
+        unlink(input_path.c_str());
+}
+
+void set_up()
+{
+    const char *dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/hueweaver-fuzz-XXXXXX";
+    input_fd = mkstemp(name.data());
+    if (input_fd < 0)
+        harness_error("mkstemp");
+    input_path = name;
+    std::atexit(remove_input_file);
+
+    capture_fd = memfd_create("hueweaver-stdout", MFD_CLOEXEC);
+    if (capture_fd < 0) {
+        std::FILE *scratch = std::tmpfile();
+        if (scratch == nullptr)
+            harness_error("tmpfile");
+        capture_fd = fileno(scratch);
+    }
+}
+
+void write_input(const std::uint8_t *data, size_t size)
+{
+    if (ftruncate(input_fd, 0) != 0)
+        harness_error("ftruncate input");
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(input_fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0)
+            harness_error("pwrite input");
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Runs body with file descriptor 1 and the stdout stream writing into the
+// capture file, and returns everything it printed. The stream is flushed on
+// both sides of the switch so that no byte lands on the wrong side.
+template <class Body>
+std::string capture_stdout(Body body)
+{
+    std::fflush(stdout);
+    if (ftruncate(capture_fd, 0) != 0 || lseek(capture_fd, 0, SEEK_SET) != 0)
+        harness_error("reset capture");
+    int saved = dup(1);
+    if (saved < 0 || dup2(capture_fd, 1) < 0)
+        harness_error("redirect stdout");
+    body();
+    std::fflush(stdout);
+    if (dup2(saved, 1) < 0)
+        harness_error("restore stdout");
+    close(saved);
+
+    struct stat info {};
+    if (fstat(capture_fd, &info) != 0)
+        harness_error("fstat capture");
+    std::string out(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = pread(capture_fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (n <= 0)
+            harness_error("pread capture");
+        done += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+edge_pairs pairs_of(const edge_node *list)
+{
+    edge_pairs pairs;
+    for (; list != nullptr; list = list->link)
+        pairs.emplace_back(list->from, list->to);
+    return pairs;
+}
+
+// --- The reference reader for the plain format --------------------------------
+
+bool c_space(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct ref_word {
+    long line;
+    std::string_view text;
+};
+
+std::vector<ref_word> split_words(std::string_view bytes)
+{
+    std::vector<ref_word> words;
+    long line = 1;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c_space(c)) {
+            line += c == '\n';
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < bytes.size() && !c_space(static_cast<unsigned char>(bytes[i])))
+            ++i;
+        words.push_back({line, bytes.substr(start, i - start)});
+    }
+    return words;
+}
+
+// A word as failure reasons quote it: its first bytes, those outside printable
+// ASCII as \xHH.
+std::string shown(std::string_view word)
+{
+    std::string out;
+    for (size_t i = 0; i < word.size() && i < shown_limit; ++i) {
+        unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+enum class number_form { malformed, out_of_range, ok };
+
+// An optional sign, then one or more decimal digits, and nothing else; ok when
+// the value fits a signed 32-bit int.
+number_form parse_number(std::string_view word, int &value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
+        negative = word[i] == '-';
+        ++i;
+    }
+    if (i == word.size())
+        return number_form::malformed;
+    long long magnitude = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9')
+            return number_form::malformed;
+        // Saturates just above 2^31 so any number of digits is safe.
+        magnitude = std::min(magnitude * 10 + (word[i] - '0'), 1LL << 32);
+    }
+    long long signed_value = negative ? -magnitude : magnitude;
+    if (signed_value < INT_MIN || signed_value > INT_MAX)
+        return number_form::out_of_range;
+    value = static_cast<int>(signed_value);
+    return number_form::ok;
+}
+
+struct reference_load {
+    bool ok = false;
+    int n = 0;
+    edge_pairs edges;
+    std::string detail;
+};
+
+// The number check of a word; fills the reason on failure.
+bool ref_number(const ref_word &w, int &value, std::string &detail)
+{
+    switch (parse_number(w.text, value)) {
+    case number_form::malformed:
+        detail = "line " + std::to_string(w.line) + ": '" + shown(w.text) + "' is not a whole number";
+        return false;
+    case number_form::out_of_range:
+        detail = "line " + std::to_string(w.line) + ": " + shown(w.text) + " is out of range";
+        return false;
+    case number_form::ok:
+        break;
+    }
+    return true;
+}
+
+bool ref_endpoint(const ref_word &w, int n, int &value, std::string &detail)
+{
+    if (!ref_number(w, value, detail))
+        return false;
+    if (n >= 0 && (value < 1 || value > n)) {
+        detail = "line " + std::to_string(w.line) + ": node " + std::to_string(value) + " is not in 1.." +
+                 std::to_string(n);
+        return false;
+    }
+    return true;
+}
+
+// Reads a plain-format file: the node count, then pairs; an unordered pair
+// seen before is dropped.
+reference_load read_plain_reference(std::string_view bytes)
+{
+    reference_load r;
+    std::vector<ref_word> words = split_words(bytes);
+    if (words.empty()) {
+        r.detail = "no node count";
+        return r;
+    }
+    if (!ref_number(words[0], r.n, r.detail))
+        return r;
+    std::vector<std::pair<int, int>> seen;
+    for (size_t i = 1; i < words.size(); i += 2) {
+        int a = 0;
+        int b = 0;
+        if (!ref_endpoint(words[i], r.n, a, r.detail))
+            return r;
+        if (i + 1 == words.size()) {
+            r.detail = "line " + std::to_string(words[i].line) + ": edge has only one node";
+            return r;
+        }
+        if (!ref_endpoint(words[i + 1], r.n, b, r.detail))
+            return r;
+        std::pair<int, int> key = a < b ? std::pair{a, b} : std::pair{b, a};
+        bool repeated = false;
+        for (const auto &s : seen)
+            repeated = repeated || s == key;
+        if (!repeated) {
+            seen.push_back(key);
+            r.edges.emplace_back(a, b);
+        }
+    }
+    r.ok = true;
+    return r;
+}
+
+bool is_dimacs(std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        if (!c_space(c))
+            return c == 'c' || c == 'p';
+    return false;
+}
+
+// --- Shapes of failure reasons ---------------------------------------------------
+
+bool take(std::string_view &s, std::string_view prefix)
+{
+    if (s.substr(0, prefix.size()) != prefix)
+        return false;
+    s.remove_prefix(prefix.size());
+    return true;
+}
+
+// Takes a run of digits (with an optional leading '-'); false when there is none.
+bool take_int(std::string_view &s, long long &value)
+{
+    size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+    size_t start = i;
+    value = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 12)
+        value = value * 10 + (s[i++] - '0');
+    if (i == start)
+        return false;
+    if (s[0] == '-')
+        value = -value;
+    s.remove_prefix(i);
+    return true;
+}
+
+// A quoted word: printable ASCII without blanks, at most shown_limit bytes of
+// the file (an \xHH escape standing for one).
+bool quoted_word_ok(std::string_view w)
+{
+    if (w.empty())
+        return false;
+    size_t bytes = 0;
+    for (size_t i = 0; i < w.size(); ++bytes) {
+        unsigned char c = static_cast<unsigned char>(w[i]);
+        if (c <= 0x20 || c >= 0x7f)
+            return false;
+        i += (c == '\\' && i + 3 < w.size() && w[i + 1] == 'x') ? 4 : 1;
+    }
+    return bytes <= shown_limit;
+}
+
+// Takes a quoted word up to the given terminator (the last occurrence, since
+// the word itself may contain it).
+bool take_word_until(std::string_view &s, std::string_view terminator, std::string_view &word)
+{
+    if (s.size() < terminator.size() || s.substr(s.size() - terminator.size()) != terminator)
+        return false;
+    word = s.substr(0, s.size() - terminator.size());
+    s = {};
+    return quoted_word_ok(word);
+}
+
+// True when detail is one of the documented failure reasons, with a line
+// number that exists in a file of `lines` lines.
+bool detail_well_formed(std::string_view d, long lines)
+{
+    if (d == "no node count" || d == "no 'p' line")
+        return true;
+    long long line = 0;
+    if (!take(d, "line ") || !take_int(d, line) || line < 1 || line > lines || !take(d, ": "))
+        return false;
+    if (d == "edge has only one node" || d == "edge before the 'p' line" || d == "second 'p' line" ||
+        d == "missing field on 'p' line" || d == "missing field on 'e' line")
+        return true;
+    std::string_view word;
+    std::string_view rest = d;
+    if (take(rest, "'") && take_word_until(rest, "' is not a whole number", word))
+        return true;
+    rest = d;
+    if (take(rest, "unknown line type '") && take_word_until(rest, "'", word))
+        return true;
+    rest = d;
+    if (take(rest, "unknown format '") && take_word_until(rest, "' on 'p' line", word))
+        return true;
+    rest = d;
+    if (take(rest, "extra field '") &&
+        (take_word_until(rest, "' on 'e' line", word) || take_word_until(rest, "' on 'p' line", word)))
+        return true;
+    rest = d;
+    long long v = 0;
+    long long n = 0;
+    if (take(rest, "node count ") && take_int(rest, v) && v < 0 && rest == " is negative")
+        return true;
+    rest = d;
+    if (take(rest, "node ") && take_int(rest, v) && take(rest, " is not in 1..") && take_int(rest, n) &&
+        rest.empty() && n >= 0 && (v < 1 || v > n))
+        return true;
+    rest = d;
+    if (take_word_until(rest, " is out of range", word))
+        return true;
+    return false;
+}
+
+// --- Colouring references ------------------------------------------------------
+
+struct small_graph {
+    int n = 0;
+    bool self_loop = false;
+    std::vector<node_mask> adj; // adj[k - 1]: the neighbours of node k, itself excluded
+};
+
+small_graph make_small_graph(int n, const edge_pairs &edges)
+{
+    small_graph g;
+    g.n = n;
+    g.adj.assign(static_cast<size_t>(n), 0);
+    for (auto [a, b] : edges) {
+        if (a == b) {
+            g.self_loop = true;
+            continue;
+        }
+        g.adj[a - 1] |= node_mask{1} << (b - 1);
+        g.adj[b - 1] |= node_mask{1} << (a - 1);
+    }
+    return g;
+}
+
+bool independent(const small_graph &g, node_mask s)
+{
+    for (node_mask rest = s; rest != 0; rest &= rest - 1)
+        if (g.adj[static_cast<size_t>(std::countr_zero(rest))] & s)
+            return false;
+    return true;
+}
+
+// The size of a largest independent set within p. A node with at most one
+// neighbour left belongs to some largest set, so it is taken without
+// branching; otherwise the search branches on a node of highest degree.
+int largest_independent(const small_graph &g, node_mask p)
+{
+    int forced = 0;
+    for (;;) {
+        int branch = -1;
+        int branch_degree = 0;
+        bool reduced = false;
+        for (node_mask rest = p; rest != 0; rest &= rest - 1) {
+            int v = std::countr_zero(rest);
+            if (!(p & (node_mask{1} << v)))
+                continue;
+            int degree = std::popcount(g.adj[static_cast<size_t>(v)] & p);
+            if (degree <= 1) {
+                p &= ~(g.adj[static_cast<size_t>(v)] | node_mask{1} << v);
+                ++forced;
+                reduced = true;
+            } else if (degree > branch_degree) {
+                branch = v;
+                branch_degree = degree;
+            }
+        }
+        if (p == 0)
+            return forced;
+        if (!reduced) {
+            node_mask without = p & ~(node_mask{1} << branch);
+            int skip = largest_independent(g, without);
+            int keep = 1 + largest_independent(g, without & ~g.adj[static_cast<size_t>(branch)]);
+            return forced + std::max(skip, keep);
+        }
+    }
+}
+
+// Of the independent sets of the given size within avail (one exists), the
+// first one the enumeration order meets: test i looks at subset g(2^n - 1 - i),
+// g(k) = k ^ (k >> 1), node 1 the most significant bit. Walks the order
+// itself, so it costs up to 2^n tests.
+node_mask first_met_by_enumeration(const small_graph &g, node_mask avail, int size)
+{
+    const int n = g.n;
+    const node_mask all = (node_mask{1} << n) - 1;
+    for (node_mask i = 0; i <= all; ++i) {
+        node_mask k = all - i;
+        node_mask code = k ^ (k >> 1);
+        node_mask s = 0;
+        for (int node = 1; node <= n; ++node)
+            if (code & (node_mask{1} << (n - node)))
+                s |= node_mask{1} << (node - 1);
+        if ((s & ~avail) == 0 && std::popcount(s) == size && independent(g, s))
+            return s;
+    }
+    return 0;
+}
+
+// The same set, found node by node from node 1 instead: of two sets, at the
+// first node where they differ, the one holding it is met first exactly when
+// they have an even number of common members before it. So with the members
+// below node k fixed, node k goes in when that count is even and a set of the
+// size still exists with it, or when the count is odd and none exists
+// without it. Costs about n largest-set queries.
+node_mask first_met_by_rule(const small_graph &g, node_mask avail, int size)
+{
+    node_mask chosen = 0;
+    int taken = 0;
+    node_mask open = avail; // undecided nodes not adjacent to a chosen one
+    for (int v = 0; v < g.n; ++v) {
+        const node_mask bit = node_mask{1} << v;
+        if (!(open & bit))
+            continue;
+        open &= ~bit;
+        const bool with = taken + 1 + largest_independent(g, open & ~g.adj[static_cast<size_t>(v)]) >= size;
+        const bool without = taken + largest_independent(g, open) >= size;
+        if (taken % 2 == 0 ? with : !without) {
+            chosen |= bit;
+            ++taken;
+            open &= ~g.adj[static_cast<size_t>(v)];
+        }
+    }
+    return taken == size ? chosen : 0;
+}
+
+// The colouring the report is defined to be: again and again, of the largest
+// independent sets among the nodes not yet coloured, the first one the
+// enumeration order meets. Up to largest_compared nodes both ways of finding
+// that set are used and must agree, which checks the node-by-node rule that
+// larger graphs rely on.
+std::vector<node_mask> reference_classes(const small_graph &g)
+{
+    const node_mask all = g.n == 0 ? 0 : (node_mask{1} << g.n) - 1;
+    std::vector<node_mask> classes;
+    node_mask covered = 0;
+    while (covered != all) {
+        const int size = largest_independent(g, all & ~covered);
+        const node_mask found = first_met_by_rule(g, all & ~covered, size);
+        require(found != 0, "reference found no class (harness fault)");
+        if (g.n <= largest_compared)
+            require(first_met_by_enumeration(g, all & ~covered, size) == found,
+                    "the two references disagree (harness fault)");
+        classes.push_back(found);
+        covered |= found;
+    }
+    return classes;
+}
+
+std::string describe_classes(const std::vector<node_mask> &classes)
+{
+    std::string out;
+    for (node_mask c : classes) {
+        out += "{";
+        for (node_mask rest = c; rest != 0; rest &= rest - 1)
+            out += " " + std::to_string(std::countr_zero(rest) + 1);
+        out += " }";
+    }
+    return out;
+}
+
+// --- Checking the driver's output -------------------------------------------------
+
+std::vector<std::string_view> split_lines(std::string_view out)
+{
+    std::vector<std::string_view> lines;
+    while (!out.empty()) {
+        size_t end = out.find('\n');
+        require(end != std::string_view::npos, "output does not end with a newline");
+        lines.push_back(out.substr(0, end));
+        out.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// Parses "Nodes with common color: a b c" (members strictly increasing, in
+// 1..n) into a mask.
+node_mask parse_class_line(std::string_view line, int n)
+{
+    require(take(line, "Nodes with common color:"), "class line expected");
+    node_mask members = 0;
+    long long previous = 0;
+    while (!line.empty()) {
+        long long v = 0;
+        require(take(line, " ") && line.substr(0, 1) != "-" && take_int(line, v), "malformed class line");
+        require(v >= 1 && v <= n, "class member outside 1..N");
+        require(v > previous, "class members not in increasing order");
+        previous = v;
+        members |= node_mask{1} << (v - 1);
+    }
+    require(members != 0, "empty colour class");
+    return members;
+}
+
+// Checks a full report for an n-node graph (0 <= n <= largest_run) and returns
+// its classes.
+std::vector<node_mask> check_report(const std::vector<std::string_view> &lines, const small_graph &g)
+{
+    const int n = g.n;
+    require(lines.size() >= 5, "report too short");
+    require(lines[2] == "Solving problem ... please wait", "progress line expected");
+    require(lines[3].empty(), "empty line expected before the colour count");
+    std::string_view count_line = lines[4];
+    long long k = 0;
+    require(take(count_line, "Number of colors: ") && take_int(count_line, k) && count_line.empty(),
+            "malformed colour count line");
+    require(k >= 0 && static_cast<size_t>(k) == lines.size() - 5, "colour count differs from the class lines");
+    require(n != 0 || k == 0, "a graph without nodes got colours");
+
+    std::vector<node_mask> classes;
+    node_mask covered = 0;
+    for (size_t i = 5; i < lines.size(); ++i) {
+        node_mask c = parse_class_line(lines[i], n);
+        require((c & covered) == 0, "colour classes overlap");
+        require(independent(g, c), "colour class is not an independent set");
+        // Each class is a largest independent set of the nodes still uncoloured.
+        const node_mask all = (node_mask{1} << n) - 1;
+        require(std::popcount(c) == largest_independent(g, all & ~covered),
+                "colour class is not a largest independent set of the uncoloured nodes");
+        covered |= c;
+        classes.push_back(c);
+    }
+    const node_mask all = n == 0 ? 0 : (node_mask{1} << n) - 1;
+    require(covered == all, "colour classes do not cover every node");
+    return classes;
+}
+
+// The classes of a solver result list, each members vector holding only 0 and 1.
+std::vector<node_mask> classes_of(const solution *list, int n)
+{
+    std::vector<node_mask> classes;
+    for (; list != nullptr; list = list->link) {
+        node_mask c = 0;
+        for (int k = 1; k <= n; ++k) {
+            require(list->members[k - 1] <= 1, "member byte other than 0 or 1");
+            if (list->members[k - 1] == 1)
+                c |= node_mask{1} << (k - 1);
+        }
+        classes.push_back(c);
+    }
+    return classes;
+}
+
+// Runs init_problem and get_solution directly with the given cutoff and
+// returns the classes; `solved` tells whether a colouring came back.
+std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const char *which, bool &solved)
+{
+    exhaustive_cutoff = cutoff;
+    int status = -1;
+    solution *result = nullptr;
+    std::string out = capture_stdout([&] {
+        status = init_problem(n, edges);
+        if (status == 0)
+            result = get_solution();
+    });
+    exhaustive_cutoff = default_exhaustive_cutoff;
+    require(status == 0, std::string("init_problem failed on the ") + which);
+    require(out == "Solving problem ... please wait\n", std::string("unexpected output from the ") + which);
+    solved = result != nullptr;
+    return classes_of(result, n);
+}
+
+void check_run(const load_result &truth, const edge_pairs &edges)
+{
+    std::vector<char> path(input_path.begin(), input_path.end());
+    path.push_back('\0');
+    char program[] = "hueweaver";
+    char *argv[] = {program, path.data(), nullptr};
+    int status = -1;
+    current_output = capture_stdout([&] { status = hueweaver_main(2, argv); });
+    // The driver leaves its edge list behind when it fails after loading.
+    if (root_node != nullptr) {
+        free_list(root_node);
+        root_node = nullptr;
+    }
+
+    const std::string loading = "loading data ... ";
+    if (truth.status != load_ok) {
+        std::string reason;
+        switch (truth.status) {
+        case load_cannot_open:
+            reason = "Cannot find data file (" + input_path + ")";
+            break;
+        case load_cannot_read:
+            reason = "Cannot read data file (" + input_path + ")";
+            break;
+        case load_no_memory:
+            reason = "Not enough memory to load data file (" + input_path + ")";
+            break;
+        case load_invalid:
+        case load_ok:
+            reason = "Invalid data file (" + input_path + "): " + truth.detail;
+            break;
+        }
+        require(status == exit_failure_status, "load failure without exit status 255");
+        require(current_output == loading + reason + "\n", "load failure message differs from the loader's reason");
+        return;
+    }
+
+    const int n = truth.node_count;
+    std::vector<std::string_view> lines = split_lines(current_output);
+    require(lines.size() >= 2 && lines[0] == "loading data ... done", "'loading data ... done' expected");
+    require(lines[1] == "Number of nodes: " + std::to_string(n), "node count line differs from the loaded count");
+
+    if (n < 0) {
+        require(status == exit_failure_status, "negative node count without exit status 255");
+        require(lines.size() == 4 && lines[2] == "malloc failed ... exiting!" &&
+                    lines[3] == "Cannot initialize problem solver",
+                "negative node count not refused by the solver set-up");
+        return;
+    }
+
+    small_graph g = make_small_graph(n, edges);
+    if (g.self_loop) {
+        require(status == exit_failure_status, "graph with a self-loop without exit status 255");
+        require(lines.size() == 4 && lines[2] == "Solving problem ... please wait" &&
+                    lines[3] == "Internal Error ... cannot solve problem",
+                "graph with a self-loop not ended by 'Internal Error ... cannot solve problem'");
+    } else {
+        require(status == 0, "colourable graph without exit status 0");
+    }
+    std::vector<node_mask> expected;
+    if (!g.self_loop) {
+        std::vector<node_mask> reported = check_report(lines, g);
+        expected = reference_classes(g);
+        require(reported == expected, "classes differ from the enumeration order's: expected " +
+                                          describe_classes(expected) + ", got " + describe_classes(reported));
+    }
+    if (n > largest_compared)
+        return;
+    bool enumerated = false;
+    bool searched = false;
+    std::vector<node_mask> by_enumeration =
+        solve_directly(n, truth.edges, INT_MAX, "enumeration", enumerated);
+    std::vector<node_mask> by_search = solve_directly(n, truth.edges, 0, "search", searched);
+    // No colouring exists with a self-loop, and none is needed without nodes.
+    const bool colouring_expected = !g.self_loop && n > 0;
+    require(enumerated == colouring_expected, "enumeration path: colouring found or missing wrongly");
+    require(searched == colouring_expected, "search path: colouring found or missing wrongly");
+    require(by_enumeration == expected, "enumeration path classes differ: expected " + describe_classes(expected) +
+                                            ", got " + describe_classes(by_enumeration));
+    require(by_search == expected, "search path classes differ: expected " + describe_classes(expected) +
+                                       ", got " + describe_classes(by_search));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    set_up();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
+{
+    std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    current_input = bytes;
+    current_output.clear();
+    write_input(data, size);
+
+    load_result truth{};
+    load_graph_file(input_path.c_str(), &truth);
+    edge_pairs edges = pairs_of(truth.edges);
+
+    long lines = 1;
+    for (char c : bytes)
+        lines += c == '\n';
+
+    // The loader's result on its own terms.
+    if (truth.status == load_invalid)
+        require(detail_well_formed(truth.detail, lines), std::string("malformed failure reason: ") + truth.detail);
+    else
+        require(truth.status == load_ok, "load failed without an invalid file (no memory or read error)");
+    if (truth.status == load_ok && truth.node_count >= 0) {
+        std::vector<std::pair<int, int>> keys;
+        for (auto [a, b] : edges) {
+            require(a >= 1 && a <= truth.node_count && b >= 1 && b <= truth.node_count,
+                    "loaded edge with an endpoint outside 1..N");
+            keys.emplace_back(std::min(a, b), std::max(a, b));
+        }
+        std::sort(keys.begin(), keys.end());
+        require(std::adjacent_find(keys.begin(), keys.end()) == keys.end(), "loaded edge list repeats a pair");
+    }
+
+    // Plain files against the reference reader.
+    if (!is_dimacs(bytes)) {
+        reference_load ref = read_plain_reference(bytes);
+        if (ref.ok) {
+            require(truth.status == load_ok, "valid plain file rejected: " + std::string(truth.detail));
+            require(truth.node_count == ref.n, "loaded node count differs from the reference reader's");
+            require(edges == ref.edges, "loaded edge list differs from the reference reader's");
+        } else {
+            require(truth.status == load_invalid, "invalid plain file accepted: " + ref.detail);
+            require(std::string(truth.detail) == ref.detail,
+                    "failure reason differs: reference '" + ref.detail + "', loader '" + truth.detail + "'");
+        }
+    }
+
+    if (truth.status != load_ok || truth.node_count <= largest_run)
+        check_run(truth, edges);
+
+    free_list(truth.edges);
+    return 0;
+}
