@@ -2,30 +2,45 @@
 // candidates, renumbered into "search positions":
 //
 //  1. The maximum size alpha: a branch and bound in the style of San Segundo's
-//     BBMC, run as a maximum clique search in the complement, so its
-//     colouring bound is a greedy partition of the candidates into cliques of
-//     the graph (Tomita's MCS pruning of low colour classes included). The
-//     positions are ordered by ascending degree, which makes that partition
-//     tight and branches on high-degree nodes first. At each search node,
-//     size-preserving reductions (degree 0, degree 1, degree 2 in a triangle)
-//     take forced nodes, and disconnected candidate sets are split into
-//     components solved one by one.
+//     BBMC, run as a maximum clique search in the complement, so its bound is
+//     a greedy partition of the candidates into cliques of the graph, taken
+//     in position order (Tomita's MCS pruning of low classes included). The
+//     partition is improved where it is weak: augmenting paths over its
+//     one- and two-node cliques (sparse graphs, where it is a greedy
+//     matching), Tomita's Re-NUMBER moves (dense graphs), and when it is
+//     tight, the node of a one-node clique is forced in. Size-preserving
+//     reductions (degree 0, degree 1, degree 2 in a triangle) take forced
+//     nodes, and disconnected candidate sets are split into components.
+//     The positions follow ascending degree, or node-number order when that
+//     gives a smaller root partition (graphs numbered row by row).
 //  2. The tie-break: nodes are decided in node-number order. With a chosen
 //     prefix P, the enumeration prefers "include" when |P| is even and
 //     "exclude" when it is odd, so the preferred branch is taken iff a set of
 //     size alpha still exists after it. A witness (a size-alpha set consistent
 //     with every decision so far) answers most of these questions for free;
 //     the rest are decision queries "is there an independent set of size
-//     >= t?" answered by the phase-1 search. Only the decisions follow the
-//     fixed order; the queries are pure size questions, so their reductions
-//     and their branching order cannot change which set wins.
+//     >= t?". A query is first tried by growing the old witness along
+//     augmenting paths (cheap, and it settles most "yes" answers on
+//     row-and-column graphs), then answered by the phase-1 search. Only the
+//     decisions follow the
+//     fixed order; the queries are pure size questions, so their reductions,
+//     forced nodes and branching order cannot change which set wins.
+//
+// Memory: the adjacency rows (m^2/8 bytes for m candidates) plus, per
+// recursion depth reached, a few m-sized arrays; nothing grows with the
+// number of independent sets.
 #include "mis_search.h"
 
 #include "node_bitset.h"
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -58,8 +73,6 @@ public:
     searcher(int n, const std::vector<int> &adj_start, const std::vector<int> &adj_list,
              const unsigned char *excluded);
 
-    int candidates() const { return m_; }
-
     // Runs both phases; writes the chosen set to chosen (n bytes) and returns
     // its size. Throws std::bad_alloc.
     int first_met(int size_limit, unsigned char *chosen, int n);
@@ -73,12 +86,15 @@ private:
     level &lv(int d);
     void build_rows(const std::vector<int> &adj_start, const std::vector<int> &adj_list);
     bool expand(int d, int cnt, context &c);
+    int reduce(bit_word *p);
+    bool record(int cnt, context &c);
     int split_components(const bit_word *p, level &L);
     int cover_bound(const bit_word *p, bit_word *scratch, bit_word *q);
     int partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only = false);
     bool augment(int s, const bit_word *p);
     int greedy(std::vector<int> &out);
     bool query(const bit_word *p, int t, std::vector<int> &found);
+    bool repair(const node_bitset &p, const node_bitset &witness, int t, std::vector<int> &found);
 
     int m_ = 0;   // candidates (search positions 0..m-1)
     int nw_ = 0;  // words per row
@@ -87,18 +103,21 @@ private:
     std::vector<int> pos_of_;     // node index -> search position, -1 for non-candidates
     std::vector<level> levels_;   // sized m + 2 up front so references stay valid
     std::vector<int> stack_;      // members taken on the current search path
-    // Scratch of partition(), which never recurses.
-    std::vector<int> part_order_, part_class_, mate_, via_, from_, frame_node_;
+    int top_ = 0;                 // stack_ entries in use
+
+    // Scratch of partition() and augment(), which never recurse.
+    std::vector<int> part_order_, part_class_;  // greedy classes, node by node
+    std::vector<int> mate_;  // -1: one-node class, -2: larger class, else the pair's other node
+    std::vector<int> via_, from_;  // augmenting-path links
+    std::vector<int> frame_node_, frame_word_;
     std::vector<bit_word> frame_bits_;
+    node_bitset seen_;
     // Bitsets of the classes below kmin, for re-colouring; only kept while
     // kmin - 1 <= recolour_cap so the scratch stays small.
     static constexpr int recolour_cap = 256;
     std::vector<bit_word> class_bits_;
-    int forced_ = -1;  // set by partition(): a node every improving set holds
     bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * nw_; }
-    std::vector<int> frame_word_;
-    node_bitset seen_;
-    int top_ = 0;
+    int forced_ = -1;  // set by partition(): a node every improving set holds
 };
 
 searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<int> &adj_list,
@@ -139,7 +158,14 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     const int cover_by_degree = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
     std::swap(node_of_, by_number);
     build_rows(adj_start, adj_list);
-    if (partition(all.data(), m_ + 2, lv(0), scratch.data(), true) > cover_by_degree) {
+    // On a tie, dense graphs keep node-number order (regular structured
+    // graphs tie at the root yet cover far better by rows deeper down), sparse
+    // ones ascending degree (measured on the mug and Insertions graphs).
+    long long degree_sum = 0;
+    for (int v : node_of_) degree_sum += deg[v];
+    const bool dense = degree_sum >= 8LL * m_;
+    const int cover_by_number = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
+    if (cover_by_number > cover_by_degree || (cover_by_number == cover_by_degree && !dense)) {
         std::swap(node_of_, by_number);
         build_rows(adj_start, adj_list);
     }
@@ -367,6 +393,15 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
                 }
                 i = j;
             }
+#ifndef NDEBUG
+            // Every class formed by the augmentations must be a clique and
+            // cover its nodes once; checked in debug builds, where the tests
+            // exercise long augmenting paths.
+            for (int i = 0; i < total; ++i) {
+                int v = part_order_[i], w = mate_[v];
+                assert(w == -2 || w == -1 || (w >= 0 && mate_[w] == v && bits_test(row(v), w)));
+            }
+#endif
             return len;
         }
     }
@@ -477,22 +512,14 @@ bool searcher::augment(int s, const bit_word *p) {
     return false;
 }
 
-// Depth-d search node: the candidates are lv(d).p, cnt members are taken (the
-// stack above c.base). Looks for sets larger than c.best, updating the
-// incumbent; returns true when c.stop_at was reached and everything should
-// stop. Restores top_ before returning; lv(d).p is consumed.
-bool searcher::expand(int d, int cnt, context &c) {
-    ++nodes;
-    level &L = lv(d);
-    bit_word *p = L.p.data();
-    const int top0 = top_;
-
-    int len = 0;
-    for (;;) {
-    // Reductions. A node with no candidate neighbour is in some maximum set
-    // of p; so is a node with one neighbour (swap the neighbour for it) and a
-    // node whose two neighbours are adjacent (its closed neighbourhood is a
-    // clique, at most one of it can be taken, and it blocks nothing else).
+// Takes the nodes that some maximum independent set of p holds whatever the
+// rest: a node with no neighbour in p; a node with one neighbour (any set
+// holding the neighbour can swap it for the node); a node whose two
+// neighbours are adjacent (its closed neighbourhood is a clique, so at most
+// one of it is taken, and the node blocks nothing outside it). Pushes them on
+// the stack, removes their closed neighbourhoods from p, returns how many.
+int searcher::reduce(bit_word *p) {
+    int taken = 0;
     bool again = true;
     while (again) {
         again = false;
@@ -502,121 +529,110 @@ bool searcher::expand(int d, int cnt, context &c) {
                 int v = w * 64 + std::countr_zero(bits);
                 bits &= bits - 1;
                 if (!bits_test(p, v)) continue;  // removed earlier in this sweep
+                // The first neighbours in p, stopping at three.
                 const bit_word *a = row(v);
                 int deg = 0;
-                int n1 = -1;
-                int n2 = -1;
+                int nb[2] = {-1, -1};
                 for (int x = 0; x < nw_ && deg <= 2; ++x) {
                     bit_word y = a[x] & p[x];
                     while (y && deg <= 2) {
-                        int u = x * 64 + std::countr_zero(y);
+                        if (deg < 2) nb[deg] = x * 64 + std::countr_zero(y);
                         y &= y - 1;
-                        if (deg == 0)
-                            n1 = u;
-                        else if (deg == 1)
-                            n2 = u;
                         ++deg;
                     }
                 }
-                if (deg == 0) {
-                    stack_[top_++] = v;
-                    ++cnt;
-                    bits_reset(p, v);
-                } else if (deg == 1) {
-                    stack_[top_++] = v;
-                    ++cnt;
-                    bits_reset(p, v);
-                    bits_reset(p, n1);
-                    again = true;
-                } else if (deg == 2 && bits_test(row(n1), n2)) {
-                    stack_[top_++] = v;
-                    ++cnt;
-                    bits_reset(p, v);
-                    bits_reset(p, n1);
-                    bits_reset(p, n2);
-                    again = true;
-                }
+                if (deg > 2 || (deg == 2 && !bits_test(row(nb[0]), nb[1]))) continue;
+                stack_[top_++] = v;
+                ++taken;
+                bits_reset(p, v);
+                for (int i = 0; i < deg; ++i) bits_reset(p, nb[i]);
+                // Removing neighbours lowers other degrees; a lone node does not.
+                if (deg > 0) again = true;
             }
         }
     }
+    return taken;
+}
 
-    if (cnt > c.best) {
-        c.best = cnt;
-        std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
-        if (cnt >= c.stop_at) {
-            top_ = top0;
-            return true;
-        }
-    }
-    if (bits_none(p, nw_)) {
+// Makes the stack above c.base the incumbent when cnt beats it. True when
+// the search may stop (c.stop_at reached).
+bool searcher::record(int cnt, context &c) {
+    if (cnt <= c.best) return false;
+    c.best = cnt;
+    std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
+    return cnt >= c.stop_at;
+}
+
+// Depth-d search node: the candidates are lv(d).p, cnt members are taken (the
+// stack above c.base). Looks for sets larger than c.best, updating the
+// incumbent; returns true when c.stop_at was reached and everything should
+// stop. Restores top_ before returning; lv(d).p is consumed.
+bool searcher::expand(int d, int cnt, context &c) {
+    ++nodes;
+    level &L = lv(d);
+    bit_word *p = L.p.data();
+    const int top0 = top_;
+    auto leave = [&](bool stop) {
         top_ = top0;
-        return false;
+        return stop;
+    };
+
+    // Reduce, split, partition; a node forced by a tight partition starts
+    // the round again on what it leaves.
+    int len = 0;
+    for (;;) {
+        cnt += reduce(p);
+        if (record(cnt, c)) return leave(true);
+        if (bits_none(p, nw_)) return leave(false);
+
+        // Components: the maximum is the sum of the components' maxima, so
+        // all but the largest are solved exactly on their own first, and the
+        // search goes on in the largest one alone.
+        const int nc = split_components(p, L);
+        if (nc > 1) {
+            level &N = lv(d + 1);
+            auto comp = [&](int i) { return L.comps.data() + static_cast<std::size_t>(i + 1) * nw_; };
+            int largest = 0;
+            int largest_size = -1;
+            std::vector<int> ub(nc);
+            int ub_sum = 0;
+            for (int i = 0; i < nc; ++i) {
+                int sz = bits_count(comp(i), nw_);
+                if (sz > largest_size) {
+                    largest_size = sz;
+                    largest = i;
+                }
+                ub[i] = cover_bound(comp(i), N.p.data(), N.tmp.data());
+                ub_sum += ub[i];
+            }
+            if (cnt + ub_sum <= c.best) return leave(false);
+            if (L.best_set.empty()) L.best_set.assign(m_, 0);
+            for (int i = 0; i < nc; ++i) {
+                if (i == largest) continue;
+                bits_copy(N.p.data(), comp(i), nw_);
+                context sub{0, ub[i], top_, L.best_set.data()};
+                expand(d + 1, 0, sub);
+                for (int k = 0; k < sub.best; ++k) stack_[top_++] = L.best_set[k];
+                cnt += sub.best;
+                ub_sum -= ub[i];  // cnt now counts this component exactly
+                if (cnt + ub_sum <= c.best) return leave(false);
+            }
+            bits_copy(p, comp(largest), nw_);
+            if (record(cnt, c)) return leave(true);
+        }
+
+        len = partition(p, c.best - cnt + 1, L, lv(d + 1).tmp.data());
+        if (forced_ < 0) break;
+        stack_[top_++] = forced_;
+        ++cnt;
+        const bit_word *a = row(forced_);
+        for (int x = 0; x < nw_; ++x) p[x] &= ~a[x];
+        bits_reset(p, forced_);
     }
 
-    // Components: the maximum is the sum of the components' maxima, so all
-    // but the largest are solved exactly on their own first, and the search
-    // goes on in the largest one alone.
-    int nc = split_components(p, L);
-    if (nc > 1) {
-        level &N = lv(d + 1);
-        int largest = 0;
-        int largest_size = -1;
-        std::vector<int> ub(nc);
-        int ub_sum = 0;
-        for (int i = 0; i < nc; ++i) {
-            const bit_word *comp = L.comps.data() + static_cast<std::size_t>(i + 1) * nw_;
-            int sz = bits_count(comp, nw_);
-            if (sz > largest_size) {
-                largest_size = sz;
-                largest = i;
-            }
-            ub[i] = cover_bound(comp, N.p.data(), N.tmp.data());
-            ub_sum += ub[i];
-        }
-        if (cnt + ub_sum <= c.best) {
-            top_ = top0;
-            return false;
-        }
-        if (L.best_set.empty()) L.best_set.assign(m_, 0);
-        for (int i = 0; i < nc; ++i) {
-            if (i == largest) continue;
-            const bit_word *comp = L.comps.data() + static_cast<std::size_t>(i + 1) * nw_;
-            bits_copy(lv(d + 1).p.data(), comp, nw_);
-            context sub{0, ub[i], top_, L.best_set.data()};
-            expand(d + 1, 0, sub);
-            for (int k = 0; k < sub.best; ++k) stack_[top_++] = L.best_set[k];
-            cnt += sub.best;
-            ub_sum -= ub[i] - sub.best;
-            if (cnt + ub_sum <= c.best) {
-                top_ = top0;
-                return false;
-            }
-        }
-        bits_copy(p, L.comps.data() + static_cast<std::size_t>(largest + 1) * nw_, nw_);
-        if (cnt > c.best) {
-            c.best = cnt;
-            std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
-            if (cnt >= c.stop_at) {
-                top_ = top0;
-                return true;
-            }
-        }
-    }
-
-    // Greedy clique partition in position order, improved by augmenting
-    // paths over its cliques of one and two nodes; then only nodes whose
-    // class could still lift cnt above c.best are kept for branching.
-    len = partition(p, c.best - cnt + 1, L, lv(d + 1).tmp.data());
-    if (forced_ < 0) break;
-    stack_[top_++] = forced_;
-    ++cnt;
-    const bit_word *fa = row(forced_);
-    for (int x = 0; x < nw_; ++x) p[x] &= ~fa[x];
-    bits_reset(p, forced_);
-    }
-
-    // Branch from the highest colour down: take v, then drop it. Once v is
-    // dropped, every later branch excludes it.
+    // Branch from the highest class down: take v, then drop it, so every
+    // later branch excludes it. L.colour[i] bounds what the nodes before i
+    // (and the unlisted ones) can still add.
     for (int i = len - 1; i >= 0; --i) {
         if (cnt + L.colour[i] <= c.best) break;
         int v = L.order[i];
@@ -627,14 +643,10 @@ bool searcher::expand(int d, int cnt, context &c) {
         stack_[top_++] = v;
         bool stop = expand(d + 1, cnt + 1, c);
         --top_;
-        if (stop) {
-            top_ = top0;
-            return true;
-        }
+        if (stop) return leave(true);
         bits_reset(p, v);
     }
-    top_ = top0;
-    return false;
+    return leave(false);
 }
 
 // A maximal independent set by repeatedly taking a node of least remaining
@@ -691,6 +703,111 @@ bool searcher::query(const bit_word *p, int t, std::vector<int> &found) {
     return true;
 }
 
+// Tries to answer a "yes" decision query cheaply: starting from the old
+// witness cut down to p, grows it by augmenting paths x1..xk (witness nodes)
+// joined by outside nodes y0..yk, where y0's only witness neighbour is x1,
+// yi's are xi and x(i+1), and yk's is xk; swapping the x's for the y's adds
+// one member (on line graphs of bipartite graphs these are exactly the
+// augmenting paths of the matching). Every result is checked to be
+// independent before use. True, with found holding t members, on success;
+// false says nothing.
+bool searcher::repair(const node_bitset &p, const node_bitset &witness, int t,
+                      std::vector<int> &found) {
+    node_bitset w = witness;
+    w &= p;
+    int size = w.count();
+    // Per outside node: its witness neighbours when there are at most two.
+    std::vector<int> t1(m_), t2(m_), parent_x(m_), parent_y(m_), start_y(m_), queue;
+    std::vector<int> path_y;
+    while (size < t) {
+        bool grown = false;
+        std::vector<std::vector<int>> tight_one(m_);  // x -> outside nodes tied to x alone
+        for (int y = p.first(); y >= 0; y = p.next(y + 1)) {
+            if (w.test(y)) continue;
+            const bit_word *a = row(y);
+            int k = 0;
+            t1[y] = t2[y] = -1;
+            for (int x = 0; x < nw_ && k <= 2; ++x) {
+                bit_word b = a[x] & w.data()[x];
+                while (b && k <= 2) {
+                    int u = x * 64 + std::countr_zero(b);
+                    b &= b - 1;
+                    (k == 0 ? t1[y] : t2[y]) = u;
+                    ++k;
+                }
+            }
+            if (k == 0) {  // free: add it directly
+                w.set(y);
+                ++size;
+                grown = true;
+                break;
+            }
+            if (k > 2) t1[y] = t2[y] = -1;
+            if (k == 1) tight_one[t1[y]].push_back(y);
+        }
+        if (grown) continue;
+        // Breadth-first over witness nodes from every x with a node tied to
+        // it alone; an x reached with another such node (not adjacent to the
+        // path's nodes) closes a path.
+        std::vector<int> two_of;  // outside nodes tied to exactly two witness nodes
+        std::vector<std::vector<int>> via2(m_);
+        for (int y = p.first(); y >= 0; y = p.next(y + 1))
+            if (!w.test(y) && t2[y] >= 0) {
+                via2[t1[y]].push_back(y);
+                via2[t2[y]].push_back(y);
+            }
+        std::fill(parent_x.begin(), parent_x.end(), -2);
+        queue.clear();
+        for (int x = 0; x < m_; ++x)
+            if (!tight_one[x].empty()) {
+                parent_x[x] = -1;
+                start_y[x] = tight_one[x][0];
+                queue.push_back(x);
+            }
+        for (std::size_t qi = 0; qi < queue.size() && !grown; ++qi) {
+            int x = queue[qi];
+            for (int y_end : tight_one[x]) {
+                if (y_end == start_y[x]) continue;
+                // Collect the path's outside nodes and check independence.
+                path_y.assign(1, y_end);
+                for (int cur = x; parent_x[cur] >= 0; cur = parent_x[cur]) path_y.push_back(parent_y[cur]);
+                path_y.push_back(start_y[x]);
+                bool ok = true;
+                for (std::size_t i = 0; ok && i < path_y.size(); ++i)
+                    for (std::size_t j = i + 1; ok && j < path_y.size(); ++j)
+                        ok = path_y[i] != path_y[j] && !bits_test(row(path_y[i]), path_y[j]);
+                if (!ok) continue;
+                for (int cur = x;; cur = parent_x[cur]) {
+                    w.reset(cur);
+                    if (parent_x[cur] < 0) break;
+                }
+                for (int y : path_y) w.set(y);
+                ++size;
+                grown = true;
+                break;
+            }
+            if (grown) break;
+            for (int y : via2[x]) {
+                int nx = t1[y] == x ? t2[y] : t1[y];
+                if (parent_x[nx] != -2) continue;
+                parent_x[nx] = x;
+                parent_y[nx] = y;
+                start_y[nx] = start_y[x];
+                queue.push_back(nx);
+            }
+        }
+        if (!grown) return false;
+    }
+    // The whole set is checked again, so a slip above can cost time but
+    // never a wrong answer.
+    found.clear();
+    for (int y = w.first(); y >= 0; y = w.next(y + 1)) {
+        if (!p.test(y) || bits_intersect(row(y), w.data(), nw_)) return false;
+        found.push_back(y);
+    }
+    return static_cast<int>(found.size()) == t;
+}
+
 int searcher::first_met(int size_limit, unsigned char *chosen, int n) {
     for (int v = 0; v < n; ++v) chosen[v] = 0;
     if (m_ == 0) return 0;
@@ -743,7 +860,7 @@ int searcher::first_met(int size_limit, unsigned char *chosen, int n) {
                 --t;
             }
             ++order_queries;
-            if (query(trial.data(), t, found)) {
+            if (repair(trial, witness, t, found) || query(trial.data(), t, found)) {
                 in = want_in;
                 witness = taken;
                 if (in) witness.set(v);
@@ -774,36 +891,50 @@ struct mis_graph {
 
 mis_graph *mis_graph_create(int n, const edge_node *edges) {
     if (n < 1) return nullptr;
+    // Every query builds the adjacency bitsets of its candidates, up to
+    // n * n bits. A graph for which that can't even be reserved is refused
+    // here, at once, rather than after the first query has built most of
+    // what it needs (a node count near 2^31 in a file of a few bytes).
+    const std::size_t nodes = static_cast<std::size_t>(n);
+    const std::size_t row_bytes = static_cast<std::size_t>(words_for(n)) * sizeof(bit_word);
+    if (row_bytes > SIZE_MAX / nodes) return nullptr;
+    void *probe = std::malloc(nodes * row_bytes);
+    if (probe == nullptr) return nullptr;
+    std::free(probe);
     try {
-        auto *g = new mis_graph;
+        auto g = std::make_unique<mis_graph>();
         g->n = n;
-        std::vector<int> deg(n + 1, 0);
+        // Degrees and offsets in size_t: n + 1 entries, and sums up to 2m.
+        std::vector<std::size_t> deg(nodes, 0);
         for (const edge_node *e = edges; e; e = e->link) {
-            ++deg[e->from - 1];
-            ++deg[e->to - 1];
+            ++deg[static_cast<std::size_t>(e->from - 1)];
+            ++deg[static_cast<std::size_t>(e->to - 1)];
         }
-        g->adj_start.assign(n + 1, 0);
-        for (int v = 0; v < n; ++v) g->adj_start[v + 1] = g->adj_start[v] + deg[v];
-        g->adj_list.assign(g->adj_start[n], 0);
-        std::vector<int> fill(g->adj_start.begin(), g->adj_start.end() - 1);
+        std::vector<std::size_t> start(nodes + 1, 0);
+        for (std::size_t v = 0; v < nodes; ++v) start[v + 1] = start[v] + deg[v];
+        // The search keeps offsets as int: more than INT_MAX adjacency
+        // entries is more than it could ever search anyway.
+        if (start[nodes] > static_cast<std::size_t>(INT_MAX)) return nullptr;
+        g->adj_list.assign(start[nodes], 0);
+        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
         for (const edge_node *e = edges; e; e = e->link) {
-            g->adj_list[fill[e->from - 1]++] = e->to - 1;
-            g->adj_list[fill[e->to - 1]++] = e->from - 1;
+            g->adj_list[fill[static_cast<std::size_t>(e->from - 1)]++] = e->to - 1;
+            g->adj_list[fill[static_cast<std::size_t>(e->to - 1)]++] = e->from - 1;
         }
         // Sort and deduplicate each row, compacting in place.
+        g->adj_start.assign(nodes + 1, 0);
         int out = 0;
-        for (int v = 0; v < n; ++v) {
-            auto b = g->adj_list.begin() + g->adj_start[v];
-            auto e = g->adj_list.begin() + g->adj_start[v + 1];
+        for (std::size_t v = 0; v < nodes; ++v) {
+            auto b = g->adj_list.begin() + static_cast<std::ptrdiff_t>(start[v]);
+            auto e = g->adj_list.begin() + static_cast<std::ptrdiff_t>(start[v + 1]);
             std::sort(b, e);
             auto u = std::unique(b, e);
-            int start = out;
-            for (auto it = b; it != u; ++it) g->adj_list[out++] = *it;
-            g->adj_start[v] = start;
+            g->adj_start[v] = out;
+            for (auto it = b; it != u; ++it) g->adj_list[static_cast<std::size_t>(out++)] = *it;
         }
-        g->adj_start[n] = out;
-        g->adj_list.resize(out);
-        return g;
+        g->adj_start[nodes] = out;
+        g->adj_list.resize(static_cast<std::size_t>(out));
+        return g.release();
     } catch (const std::bad_alloc &) {
         return nullptr;
     }

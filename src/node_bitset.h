@@ -16,8 +16,8 @@
 
 using bit_word = std::uint64_t;
 
-// Words needed for `size` bits.
-inline int words_for(int size) { return (size + 63) / 64; }
+// Words needed for `size` bits (written so that size = INT_MAX can't overflow).
+inline int words_for(int size) { return size / 64 + (size % 64 != 0); }
 
 class node_bitset {
 public:

@@ -295,6 +295,29 @@ TEST(MisGraphCreate, RejectsAnEmptyGraph) { EXPECT_EQ(mis_graph_create(0, nullpt
 
 // ---- Differential test against the enumeration ---------------------------
 
+// Runs the whole greedy loop from the given exclusions and checks every class
+// against the enumeration.
+void check_against_enumeration(int n, const edge_list &edges, std::vector<unsigned char> excluded) {
+    graph_fixture f(n, edges);
+    ASSERT_NE(f.g, nullptr);
+    auto ind = independence_table(n, adjacency_masks(n, edges));
+    std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
+    int limit = n;
+    for (int class_no = 1;; ++class_no) {
+        std::uint32_t want = enumeration_first_met(n, ind, uncoloured);
+        std::vector<unsigned char> chosen(n, 7);
+        int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+        ASSERT_EQ(mask_of(n, chosen), want) << "class " << class_no << ", " << describe(n, edges, excluded);
+        ASSERT_EQ(size, std::popcount(want)) << describe(n, edges, excluded);
+        for (int k = 0; k < n; ++k) ASSERT_LE(chosen[k], 1);
+        if (size == 0) return;
+        uncoloured &= ~want;
+        for (int k = 0; k < n; ++k)
+            if (chosen[k]) excluded[k] = 1;
+        limit = size;
+    }
+}
+
 TEST(MisFirstMet, MatchesTheEnumerationOnRandomGraphs) {
     std::mt19937 rng(20240611);
     const int graphs = 2400;
@@ -303,7 +326,10 @@ TEST(MisFirstMet, MatchesTheEnumerationOnRandomGraphs) {
         // enumeration stays affordable.
         int n = gi % 8 == 7 ? 15 + static_cast<int>(rng() % 4) : 1 + static_cast<int>(rng() % 14);
         double density = 0.05 + 0.9 * (rng() % 1000) / 999.0;
-        int kind = static_cast<int>(rng() % 6);  // 0: no edges, 1: isolated nodes, 2: excluded set
+        // 0: no edges, 1: isolated nodes, 2: excluded set, 3: sparse (a few
+        // neighbours per node, where the search's matching bound works).
+        int kind = static_cast<int>(rng() % 7);
+        if (kind == 3) density = (1.5 + (rng() % 100) / 40.0) / n;
         std::vector<unsigned char> isolated(n, 0), excluded(n, 0);
         if (kind == 1)
             for (int k = 0; k < n; ++k) isolated[k] = rng() % 4 == 0;
@@ -318,27 +344,63 @@ TEST(MisFirstMet, MatchesTheEnumerationOnRandomGraphs) {
                         edges.push_back(rng() % 2 ? std::make_pair(a, b) : std::make_pair(b, a));
         std::shuffle(edges.begin(), edges.end(), rng);
 
-        graph_fixture f(n, edges);
-        ASSERT_NE(f.g, nullptr);
-        auto ind = independence_table(n, adjacency_masks(n, edges));
-        std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
-        int limit = n;
-        int class_no = 0;
-        while (true) {
-            ++class_no;
-            std::uint32_t want = enumeration_first_met(n, ind, uncoloured);
-            std::vector<unsigned char> chosen(n, 7);
-            int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
-            ASSERT_EQ(mask_of(n, chosen), want)
-                << "class " << class_no << ", " << describe(n, edges, excluded);
-            ASSERT_EQ(size, std::popcount(want)) << describe(n, edges, excluded);
-            for (int k = 0; k < n; ++k) ASSERT_LE(chosen[k], 1);
-            if (size == 0) break;
-            uncoloured &= ~want;
-            for (int k = 0; k < n; ++k)
-                if (chosen[k]) excluded[k] = 1;
-            limit = size;
+        check_against_enumeration(n, edges, excluded);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+edge_list rook(int rows, int cols) {
+    edge_list e;
+    for (int a = 0; a < rows * cols; ++a)
+        for (int b = a + 1; b < rows * cols; ++b)
+            if (a / cols == b / cols || a % cols == b % cols) e.push_back({a + 1, b + 1});
+    return e;
+}
+
+edge_list queens(int size) {
+    edge_list e;
+    for (int a = 0; a < size * size; ++a)
+        for (int b = a + 1; b < size * size; ++b) {
+            int dr = b / size - a / size, dc = b % size - a % size;
+            if (dr == 0 || dc == 0 || dr == dc || dr == -dc) e.push_back({a + 1, b + 1});
         }
+    return e;
+}
+
+edge_list grid(int rows, int cols) {
+    edge_list e;
+    for (int a = 0; a < rows * cols; ++a) {
+        if (a % cols + 1 < cols) e.push_back({a + 1, a + 2});
+        if (a + cols < rows * cols) e.push_back({a + 1, a + cols + 1});
+    }
+    return e;
+}
+
+// Regular and row-numbered graphs take the search's other vertex order and
+// its tight-cover propagation; sparse ones its matching bound and components.
+TEST(MisFirstMet, MatchesTheEnumerationOnStructuredGraphs) {
+    edge_list petersen = {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 1}, {1, 6}, {2, 7}, {3, 8},
+                          {4, 9}, {5, 10}, {6, 8}, {8, 10}, {10, 7}, {7, 9}, {9, 6}};
+    edge_list k89;
+    for (int a = 1; a <= 8; ++a)
+        for (int b = 9; b <= 17; ++b) k89.push_back({a, b});
+    edge_list triangles_and_path = {{1, 5}, {5, 9}, {9, 1}, {2, 6}, {6, 10}, {10, 2},
+                                    {3, 7}, {7, 11}, {11, 12}, {12, 4}};
+    const struct {
+        const char *name;
+        int n;
+        edge_list edges;
+    } cases[] = {
+        {"rook 4x4", 16, rook(4, 4)},     {"rook 3x6", 18, rook(3, 6)},
+        {"queens 4x4", 16, queens(4)},    {"grid 4x4", 16, grid(4, 4)},
+        {"grid 3x6", 18, grid(3, 6)},     {"C17", 17, cycle(17)},
+        {"Petersen", 10, petersen},       {"K8,9", 17, k89},
+        {"two triangles and a path", 12, triangles_and_path},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        check_against_enumeration(c.n, c.edges, std::vector<unsigned char>(c.n, 0));
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -378,44 +440,116 @@ int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand) {
     return forced + std::max(with, without);
 }
 
+// Runs the whole greedy loop; every class must be an independent set of
+// uncoloured nodes of the maximum size (n <= 64).
+void check_maximum(int n, const edge_list &edges) {
+    std::vector<std::uint64_t> adj(n, 0);
+    for (auto [a, b] : edges) {
+        adj[a - 1] |= std::uint64_t{1} << (b - 1);
+        adj[b - 1] |= std::uint64_t{1} << (a - 1);
+    }
+    graph_fixture f(n, edges);
+    ASSERT_NE(f.g, nullptr);
+    std::vector<unsigned char> excluded(n, 0);
+    std::uint64_t uncoloured = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    int limit = n;
+    while (uncoloured) {
+        std::vector<unsigned char> chosen(n, 0);
+        int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+        std::uint64_t s = 0;
+        for (int k = 0; k < n; ++k)
+            if (chosen[k]) s |= std::uint64_t{1} << k;
+        ASSERT_EQ(size, std::popcount(s));
+        ASSERT_EQ(s & ~uncoloured, 0u) << describe(n, edges, excluded);
+        for (int k = 0; k < n; ++k) {
+            if (s >> k & 1) {
+                ASSERT_EQ(adj[k] & s, 0u) << describe(n, edges, excluded);
+            }
+        }
+        ASSERT_EQ(size, max_independent(adj, uncoloured)) << describe(n, edges, excluded);
+        uncoloured &= ~s;
+        for (int k = 0; k < n; ++k)
+            if (chosen[k]) excluded[k] = 1;
+        limit = size;
+    }
+}
+
 TEST(MisFirstMet, ClassesAreMaximumOnMidSizedGraphs) {
     std::mt19937 rng(77);
-    for (int gi = 0; gi < 60; ++gi) {
-        int n = 25 + static_cast<int>(rng() % 6);
-        double density = 0.08 + 0.5 * (rng() % 100) / 99.0;
-        edge_list edges;
-        std::vector<std::uint64_t> adj(n, 0);
-        for (int a = 1; a <= n; ++a)
-            for (int b = a + 1; b <= n; ++b)
-                if (std::uniform_real_distribution<double>(0, 1)(rng) < density) {
-                    edges.push_back({a, b});
-                    adj[a - 1] |= std::uint64_t{1} << (b - 1);
-                    adj[b - 1] |= std::uint64_t{1} << (a - 1);
-                }
-        graph_fixture f(n, edges);
-        ASSERT_NE(f.g, nullptr);
-        std::vector<unsigned char> excluded(n, 0);
-        std::uint64_t uncoloured = (std::uint64_t{1} << n) - 1;
-        int limit = n;
-        while (uncoloured) {
-            std::vector<unsigned char> chosen(n, 0);
-            int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
-            std::uint64_t s = 0;
-            for (int k = 0; k < n; ++k)
-                if (chosen[k]) s |= std::uint64_t{1} << k;
-            ASSERT_EQ(size, std::popcount(s));
-            ASSERT_EQ(s & ~uncoloured, 0u) << describe(n, edges, excluded);
-            for (int k = 0; k < n; ++k) {
-                if (s >> k & 1) {
-                    ASSERT_EQ(adj[k] & s, 0u) << describe(n, edges, excluded);
-                }
-            }
-            ASSERT_EQ(size, max_independent(adj, uncoloured)) << describe(n, edges, excluded);
-            uncoloured &= ~s;
-            for (int k = 0; k < n; ++k)
-                if (chosen[k]) excluded[k] = 1;
-            limit = size;
+    for (int gi = 0; gi < 160; ++gi) {
+        // Every other graph is sparse enough to fall apart into components,
+        // and may be larger because the reference handles it quickly.
+        const bool sparse = gi % 2 == 1;
+        int n = sparse ? 30 + static_cast<int>(rng() % 25) : 25 + static_cast<int>(rng() % 6);
+        double density = sparse ? (2.0 + (rng() % 100) / 25.0) / n : 0.08 + 0.5 * (rng() % 100) / 99.0;
+        // Every third graph is a union of blocks on shuffled node numbers,
+        // so the search splits it into components that need branching.
+        std::vector<int> block(n, 0), label(n);
+        if (gi % 3 == 2) {
+            for (int k = 0; k < n; ++k) block[k] = static_cast<int>(rng() % 4);
+            density = 0.2 + 0.3 * (rng() % 100) / 99.0;
         }
+        for (int k = 0; k < n; ++k) label[k] = k + 1;
+        std::shuffle(label.begin(), label.end(), rng);
+        edge_list edges;
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b)
+                if (block[a] == block[b] && std::uniform_real_distribution<double>(0, 1)(rng) < density)
+                    edges.push_back({label[a], label[b]});
+        check_maximum(n, edges);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    const struct {
+        const char *name;
+        int n;
+        edge_list edges;
+    } cases[] = {
+        {"queens 6x6", 36, queens(6)}, {"queens 7x7", 49, queens(7)}, {"rook 5x7", 35, rook(5, 7)},
+        {"grid 6x6", 36, grid(6, 6)},  {"C31", 31, cycle(31)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        check_maximum(c.n, c.edges);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// A random graph in which every node has `degree` neighbours (2: a union of
+// cycles, 3: cubic), built by pairing up stubs and retrying on loops or
+// repeated pairs, on shuffled node numbers. n * degree must be even.
+edge_list random_regular(int n, int degree, std::mt19937 &rng) {
+    for (;;) {
+        std::vector<int> stubs;
+        for (int v = 1; v <= n; ++v)
+            for (int d = 0; d < degree; ++d) stubs.push_back(v);
+        std::shuffle(stubs.begin(), stubs.end(), rng);
+        edge_list edges;
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < stubs.size(); i += 2) {
+            int a = std::min(stubs[i], stubs[i + 1]), b = std::max(stubs[i], stubs[i + 1]);
+            ok = a != b && std::find(edges.begin(), edges.end(), std::make_pair(a, b)) == edges.end();
+            edges.push_back({a, b});
+        }
+        if (ok) return edges;
+    }
+}
+
+// No node of these can be taken by a degree-0/1 reduction, and the greedy
+// clique cover is a poor matching, so the search's augmenting paths matter.
+TEST(MisFirstMet, RegularSparseGraphsAreMaximumAndMatchTheEnumeration) {
+    std::mt19937 rng(99);
+    for (int gi = 0; gi < 60; ++gi) {
+        const bool cubic = gi % 2 == 1;
+        int n = cubic ? 2 * (10 + static_cast<int>(rng() % 11)) : 20 + static_cast<int>(rng() % 41);
+        check_maximum(n, random_regular(n, cubic ? 3 : 2, rng));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (int gi = 0; gi < 40; ++gi) {
+        const bool cubic = gi % 2 == 1;
+        int n = cubic ? 2 * (5 + static_cast<int>(rng() % 5)) : 10 + static_cast<int>(rng() % 9);
+        check_against_enumeration(n, random_regular(n, cubic ? 3 : 2, rng),
+                                  std::vector<unsigned char>(n, 0));
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
