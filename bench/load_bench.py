@@ -45,13 +45,17 @@ def make_file(path):
 def timed(cmd):
     """Wall seconds, peak resident kilobytes and exit status of one run.
 
-    GNU time measures the peak: this script's own memory (the generated
-    lines) would otherwise count in a forked child's maximum resident size.
+    The time is taken here (GNU time counts only hundredths, too coarse for
+    wc); the peak comes from a second run under GNU time, since this script's
+    own memory (the generated lines) would count in a forked child's maximum
+    resident size.
     """
-    proc = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + cmd, stdout=subprocess.DEVNULL,
+    start = time.perf_counter()
+    proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seconds = time.perf_counter() - start
+    peak = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, text=True)
-    seconds, peak_kb = proc.stderr.strip().splitlines()[-1].split()
-    return float(seconds), int(peak_kb), proc.returncode
+    return seconds, int(peak.stderr.strip().splitlines()[-1]), proc.returncode
 
 
 def main():

@@ -20,30 +20,37 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 
-def timed(cmd, cap):
-    """(seconds, peak MB, exit status, stdout) of one run; seconds None past the cap."""
+def timed(cmd, cap, memory=False):
+    """(seconds, peak MB, exit status, stdout) of one run; seconds None past the cap.
+
+    Seconds are wall time taken here; with memory set the run goes under GNU
+    time for its peak resident size (its own clock counts only hundredths).
+    """
+    prefix = ["/usr/bin/time", "-f", "%M"] if memory else []
+    start = time.perf_counter()
     try:
-        proc = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + cmd, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True, timeout=cap)
+        proc = subprocess.run(prefix + cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              timeout=cap)
     except subprocess.TimeoutExpired:
         return None, None, None, ""
-    seconds, peak_kb = proc.stderr.strip().splitlines()[-1].split()
-    return float(seconds), int(peak_kb) / 1024, proc.returncode, proc.stdout
+    seconds = time.perf_counter() - start
+    peak = int(proc.stderr.strip().splitlines()[-1]) / 1024 if memory else None
+    return seconds, peak, proc.returncode, proc.stdout
 
 
 def median_run(cmd, cap, runs):
     results = []
-    for _ in range(runs):
-        r = timed(cmd, cap)
+    for i in range(runs):
+        r = timed(cmd, cap, memory=i == 0)
         results.append(r)
         if r[0] is None:
             break
     if any(r[0] is None for r in results):
         return None, None, None, ""
-    return (statistics.median(r[0] for r in results), statistics.median(r[1] for r in results),
-            results[-1][2], results[-1][3])
+    return statistics.median(r[0] for r in results), results[0][1], results[-1][2], results[-1][3]
 
 
 def random_graph(path, n, p, seed):
@@ -67,8 +74,8 @@ def fmt(x, digits=3):
 def section_enumeration(args, tmp):
     colour_with = os.path.join(args.build, "bench", "colour_with")
     print("## Enumeration against search, random graphs, whole process\n")
-    print(f"Medians of {args.runs} runs (one run where the enumeration takes over 20 s); "
-          "time in seconds, peak resident memory in MB.\n")
+    print(f"Wall seconds, medians of {args.runs} runs (one run for the enumeration from n = 28 on); "
+          "peak resident memory in MB.\n")
     print("| n | p | colours | enumeration s | search s | time ratio | enumeration MB | search MB | same report |")
     print("|---|---|---|---|---|---|---|---|---|")
     for n in (16, 20, 24, 28, 30):
@@ -78,11 +85,11 @@ def section_enumeration(args, tmp):
             s_time, s_mb, _, s_out = median_run([colour_with, "search", path], args.cap, args.runs)
             runs = args.runs if n <= 24 else 1
             e_time, e_mb, _, e_out = median_run([colour_with, "exhaustive", path], 600, runs)
-            ratio = None if e_time is None or not s_time else e_time / max(s_time, 0.001)
-            print(f"| {n} | {p} | {colours(s_out)} | {fmt(e_time, 2)} | {fmt(s_time)} | "
+            ratio = None if e_time is None or s_time is None else e_time / s_time
+            print(f"| {n} | {p} | {colours(s_out)} | {fmt(e_time)} | {fmt(s_time)} | "
                   f"{fmt(ratio, 0)} | {fmt(e_mb, 1)} | {fmt(s_mb, 1)} | {'yes' if e_out == s_out else 'NO'} |",
                   flush=True)
-    print("\n(GNU time reports whole hundredths of a second: a search time of 0.00 is counted as 0.001 s.)\n")
+    print("\nBoth times include starting the process (about 3 ms here).\n")
 
 
 def read_tiers(graphs_dir):
@@ -91,15 +98,16 @@ def read_tiers(graphs_dir):
     with open(readme) as f:
         for line in f:
             cells = [c.strip() for c in line.strip().strip("|").split("|")]
-            if len(cells) >= 5 and cells[3].isdigit():
-                tiers[cells[0]] = (int(cells[3]), cells[2])
+            # graph | nodes | edges | chromatic number | tier | ...
+            if len(cells) >= 5 and cells[4].isdigit():
+                tiers[cells[0]] = (int(cells[4]), cells[3])
     return tiers
 
 
 def complement_file(src, dst):
     n = 0
     edges = set()
-    with open(src) as f:
+    with open(src, newline="\n") as f:  # a lone '\r' inside a line is a blank, not a line break
         for line in f:
             parts = line.split()
             if parts and parts[0] == "p":
@@ -132,11 +140,11 @@ def section_ladder(args, tmp):
         random_graph(path, n, p, seed=7 * n + int(100 * p))
         rows.append((f"G({n}, {p})", None, path))
     met = {1: [0, 0], 2: [0, 0]}
-    faster = [0, 0]
+    faster = {"yes": 0, "tie": 0, "no": 0}
     for name, tier, path in rows:
         with open(path) as f:
             n = next(int(l.split()[2]) for l in f if l.startswith("p"))
-        seconds, _, status, out = timed([program, path], args.cap)
+        seconds, _, _, out = timed([program, path], args.cap)
         comp = os.path.join(tmp, "complement.col")
         complement_file(path, comp)
         c_seconds, _, _, _ = timed(["cliquer", "-u", "-q", "-q", comp], args.cliquer_cap)
@@ -145,20 +153,27 @@ def section_ladder(args, tmp):
         if goal is not None:
             met[tier][0] += ok == "yes"
             met[tier][1] += 1
+        # Within 5 ms both are the cost of starting a process: a tie.
         quicker = ""
         if seconds is not None:
-            quicker = "yes" if c_seconds is None or seconds <= c_seconds else "no"
-            faster[0] += quicker == "yes"
-            faster[1] += 1
-        shown = fmt(seconds, 2) if seconds is not None else f"> {args.cap:.0f}"
-        c_shown = fmt(c_seconds, 2) if c_seconds is not None else f"> {args.cliquer_cap:.0f}"
+            if c_seconds is None or seconds < c_seconds - 0.005:
+                quicker = "yes"
+            elif seconds <= c_seconds + 0.005:
+                quicker = "tie"
+            else:
+                quicker = "no"
+            faster[quicker] += 1
+        shown = fmt(seconds, 3) if seconds is not None else f"> {args.cap:.0f}"
+        c_shown = fmt(c_seconds, 3) if c_seconds is not None else f"> {args.cliquer_cap:.0f}"
         print(f"| {name} | {n} | {tier or ''} | {colours(out) if seconds is not None else ''} | {shown} | {ok} | "
               f"{c_shown} | {quicker} |", flush=True)
     print()
     for tier, (good, total) in met.items():
         if total:
             print(f"- tier {tier}: {good} of {total} within the goal")
-    print(f"- whole colouring no slower than Cliquer's single maximum set: {faster[0]} of {faster[1]} finished runs")
+    print(f"- whole colouring against Cliquer's single maximum set, of {sum(faster.values())} finished runs: "
+          f"faster on {faster['yes']}, within 5 ms (both at process start-up cost) on {faster['tie']}, "
+          f"slower on {faster['no']}")
 
 
 def main():

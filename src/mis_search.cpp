@@ -22,9 +22,9 @@
 //     >= t?". A query is first tried by growing the old witness along
 //     augmenting paths (cheap, and it settles most "yes" answers on
 //     row-and-column graphs), then answered by the phase-1 search. Only the
-//     decisions follow the
-//     fixed order; the queries are pure size questions, so their reductions,
-//     forced nodes and branching order cannot change which set wins.
+//     decisions follow the fixed order; the queries are pure size questions,
+//     so their reductions, forced nodes and branching order cannot change
+//     which set wins.
 //
 // Memory: the adjacency rows (m^2/8 bytes for m candidates) plus, per
 // recursion depth reached, a few m-sized arrays; nothing grows with the
