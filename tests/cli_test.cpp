@@ -290,46 +290,47 @@ TEST_F(Cli, DimacsAndPlainFormsReportAlike)
     }
 }
 
-TEST_F(Cli, PublishedDimacsGraphsColourProperly)
+// A graph file read by the test itself, in either format (well-formed files
+// only), as the ground truth for the checkers.
+void read_graph(const fs::path &path, int &n, edge_pairs &edges)
 {
-    for (const char *name : {"myciel3.col", "queen5_5.col"}) {
-        SCOPED_TRACE(name);
-        const fs::path path = fs::path(HUEWEAVER_FIXTURES) / name;
-        std::ifstream in(path);
-        int n = 0;
-        edge_pairs edges;
-        for (std::string type; in >> type;) {
-            if (type == "p") {
-                std::string format;
-                int m = 0;
-                in >> format >> n >> m;
-            } else if (type == "e") {
-                int a = 0, b = 0;
-                in >> a >> b;
-                edges.emplace_back(a, b);
-            } else
-                std::getline(in, type);
-        }
-        run_result got = run_program(dir, {path.string()});
-        ASSERT_EQ(got.status, 0);
-        auto classes = parse_report(got.out, n);
-        ASSERT_TRUE(classes.has_value()) << got.out;
-        EXPECT_EQ(check_colouring(n, edges, *classes), "");
-        EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "");
+    std::ifstream in(path);
+    std::string first;
+    in >> first;
+    if (first != "c" && first != "p") {
+        n = std::stoi(first);
+        for (int a, b; in >> a >> b;)
+            edges.emplace_back(a, b);
+        return;
+    }
+    for (std::string type = first; in; in >> type) {
+        if (type == "p") {
+            std::string format;
+            int m = 0;
+            in >> format >> n >> m;
+        } else if (type == "e") {
+            int a = 0, b = 0;
+            in >> a >> b;
+            edges.emplace_back(a, b);
+        } else
+            std::getline(in, type);
     }
 }
 
-TEST_F(Cli, ExamplesColourProperly)
+// The examples and a few published DIMACS graphs, end to end.
+TEST_F(Cli, SampleGraphsColourProperly)
 {
-    for (const char *name : {"path.txt", "cycle5.txt", "petersen.txt", "queen5_5.txt"}) {
-        SCOPED_TRACE(name);
-        const fs::path path = fs::path(HUEWEAVER_EXAMPLES) / name;
-        std::ifstream in(path);
+    const fs::path samples[] = {
+        fs::path(HUEWEAVER_EXAMPLES) / "path.txt",        fs::path(HUEWEAVER_EXAMPLES) / "cycle5.txt",
+        fs::path(HUEWEAVER_EXAMPLES) / "petersen.txt",    fs::path(HUEWEAVER_EXAMPLES) / "queen5_5.txt",
+        fs::path(HUEWEAVER_FIXTURES) / "myciel3.col",     fs::path(HUEWEAVER_FIXTURES) / "queen5_5.col",
+    };
+    for (const fs::path &path : samples) {
+        SCOPED_TRACE(path.string());
         int n = 0;
         edge_pairs edges;
-        in >> n;
-        for (int a, b; in >> a >> b;)
-            edges.emplace_back(a, b);
+        read_graph(path, n, edges);
+        ASSERT_GT(n, 0);
         run_result got = run_program(dir, {path.string()});
         ASSERT_EQ(got.status, 0);
         auto classes = parse_report(got.out, n);
