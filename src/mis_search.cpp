@@ -255,7 +255,10 @@ int searcher::split_components(const bit_word *p, level &L) {
 }
 
 // The size of a greedy partition of p into cliques: an upper bound on the
-// independent sets inside p. scratch and q are nw-word buffers.
+// independent sets inside p. This is partition()'s greedy pass alone, with
+// neither its improvements nor its bookkeeping: a quick bound for each
+// component when deciding whether splitting can still pay. scratch and q are
+// nw-word buffers.
 int searcher::cover_bound(const bit_word *p, bit_word *u, bit_word *q) {
     bits_copy(u, p, nw_);
     int k = 0;
