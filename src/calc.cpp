@@ -19,9 +19,9 @@ static int enumeration_failed = 0;
 // Graphs above this many nodes are not enumerated: each class is found by the
 // exact search instead (mis_search), which answers the selection's two
 // queries -- the largest candidate, and the largest one disjoint from the
-// classes taken -- straight from the graph, with the same tie-break. Below it
-// the enumeration's 2^n tests cost less than setting the search up; see
-// calc.h for the measurement behind the value.
+// classes taken -- straight from the graph, with the same tie-break. Up to
+// it the enumeration's 2^n tests cost no more than the search; see calc.h
+// for the measurement behind the value.
 int exhaustive_cutoff = default_exhaustive_cutoff;
 
 // The search's view of the graph, when the search is used; and the vector it
@@ -34,6 +34,10 @@ static int search_limit = 0; // no class is larger than the one before it
 // whole process: the driver only borrows the result list for printing.
 static solution *result_list = nullptr;
 static unsigned char *cover_mask = nullptr;
+
+// Whether the edge list joins some node to itself, found once per set-up:
+// such a node is in no candidate, so the graph has no colouring.
+static int self_loop_found = 0;
 
 // 1 when some element of the edge list joins a node to itself.
 static int has_self_loop(const edge_node *list)
@@ -54,7 +58,7 @@ static int init_search()
     search_graph = nullptr;
     std::free(search_choice);
     search_choice = nullptr;
-    if (has_self_loop(root_list))
+    if (self_loop_found)
         return 0;
     search_graph = mis_graph_create(no_of_nodes, root_list);
     search_choice = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(no_of_nodes)));
@@ -70,6 +74,7 @@ int init_problem(int size, edge_node *list)
 {
     no_of_nodes = size;
     root_list = list;
+    self_loop_found = has_self_loop(list);
     if (size > 0 && uses_search()) {
         if (init_search() != 0) {
             std::printf("malloc failed ... exiting!\n");
@@ -232,7 +237,7 @@ solution *get_solution()
     // No candidate at all (no nodes, or every node carries a self-loop), or
     // a node with a self-loop, which no candidate holds and so no class can
     // cover: the selection would end empty-handed after its last class.
-    if (n <= 0 || has_self_loop(root_list) || (!uses_search() && v_solution == nullptr))
+    if (n <= 0 || self_loop_found || (!uses_search() && v_solution == nullptr))
         return nullptr;
 
     int failed = 0;
