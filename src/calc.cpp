@@ -191,10 +191,11 @@ void print_node_array()
     print_node_data(node_array, no_of_nodes);
 }
 
-// The largest candidate sharing no node with mask (null: with none), the one
-// found first among equals; its members are read before the next query. On
-// the search path a null result with *failed set means memory ran out.
-static const unsigned char *largest_disjoint(const unsigned char *mask, int *failed)
+// The largest candidate sharing no node with mask, the one found first among
+// equals; its members are read before the next query. Null when there is
+// none, and on the search path also when memory runs out: either way the
+// selection finds no colouring.
+static const unsigned char *largest_disjoint(const unsigned char *mask)
 {
     const int n = no_of_nodes;
     if (!uses_search()) {
@@ -202,27 +203,24 @@ static const unsigned char *largest_disjoint(const unsigned char *mask, int *fai
         return found == nullptr ? nullptr : found->members;
     }
     int size = mis_first_met(search_graph, mask, search_limit, search_choice);
-    if (size < 0)
-        *failed = 1;
     if (size <= 0)
         return nullptr;
     search_limit = size;
     return search_choice;
 }
 
-// The largest candidate of all, the one found first among equals.
-static const unsigned char *largest_candidate(int *failed)
+// The largest candidate of all, the one found first among equals; null as
+// for largest_disjoint.
+static const unsigned char *largest_candidate()
 {
     const int n = no_of_nodes;
     if (!uses_search())
         return find_max_solution(v_solution, n)->members;
     unsigned char *nothing = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(n), 1));
-    if (nothing == nullptr) {
-        *failed = 1;
+    if (nothing == nullptr)
         return nullptr;
-    }
     search_limit = n;
-    const unsigned char *found = largest_disjoint(nothing, failed);
+    const unsigned char *found = largest_disjoint(nothing);
     std::free(nothing);
     return found;
 }
@@ -240,8 +238,7 @@ solution *get_solution()
     if (n <= 0 || self_loop_found || (!uses_search() && v_solution == nullptr))
         return nullptr;
 
-    int failed = 0;
-    const unsigned char *first = largest_candidate(&failed);
+    const unsigned char *first = largest_candidate();
     if (first == nullptr)
         return nullptr;
     solution *tail = add_solution(first, nullptr, n);
@@ -256,7 +253,7 @@ solution *get_solution()
         if (covered == -1 || cover_mask == nullptr)
             return nullptr;
         // Invariant: cover_mask is the union of the result list.
-        const unsigned char *next = largest_disjoint(cover_mask, &failed);
+        const unsigned char *next = largest_disjoint(cover_mask);
         if (next == nullptr)
             return nullptr;
         tail = add_solution(next, tail, n);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -146,36 +147,45 @@ bool read_word(text_reader &reader, word &w, bool same_line = false)
     return true;
 }
 
-// The word as read, at most shown_limit bytes, every byte outside printable
-// ASCII written as \xHH.
-void show_word(const word &w, char *out, size_t out_size)
+// A word as it is shown in a message: at most shown_limit bytes of it, every
+// byte outside printable ASCII written as \xHH.
+struct shown_text {
+    char text[shown_limit * 4 + 1];
+};
+
+shown_text show(const word &w)
 {
+    shown_text out{};
     size_t used = 0;
-    out[0] = '\0';
     for (size_t i = 0; i < w.shown_length; ++i) {
         unsigned char c = w.shown[i];
-        int written = (c >= 0x20 && c < 0x7f) ? std::snprintf(out + used, out_size - used, "%c", c)
-                                               : std::snprintf(out + used, out_size - used, "\\x%02X", c);
-        if (written < 0 || static_cast<size_t>(written) >= out_size - used)
-            return;
+        int written = (c >= 0x20 && c < 0x7f) ? std::snprintf(out.text + used, sizeof out.text - used, "%c", c)
+                                               : std::snprintf(out.text + used, sizeof out.text - used, "\\x%02X", c);
+        if (written < 0 || static_cast<size_t>(written) >= sizeof out.text - used)
+            break;
         used += static_cast<size_t>(written);
     }
+    return out;
+}
+
+// Writes why the file is rejected into result->detail; always false, for
+// the caller to hand on.
+[[gnu::format(printf, 2, 3)]] bool reject(load_result *result, const char *format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(result->detail, sizeof result->detail, format, arguments);
+    va_end(arguments);
+    return false;
 }
 
 // Checks that w is a whole number within 32 bits; else fills the reason.
 bool check_number(const word &w, load_result *result)
 {
-    char shown[shown_limit * 4 + 1];
-    if (!w.is_number) {
-        show_word(w, shown, sizeof shown);
-        std::snprintf(result->detail, sizeof result->detail, "line %ld: '%s' is not a whole number", w.line, shown);
-        return false;
-    }
-    if (!w.in_range) {
-        show_word(w, shown, sizeof shown);
-        std::snprintf(result->detail, sizeof result->detail, "line %ld: %s is out of range", w.line, shown);
-        return false;
-    }
+    if (!w.is_number)
+        return reject(result, "line %ld: '%s' is not a whole number", w.line, show(w).text);
+    if (!w.in_range)
+        return reject(result, "line %ld: %s is out of range", w.line, show(w).text);
     return true;
 }
 
@@ -184,10 +194,8 @@ bool check_endpoint(const word &w, int n, load_result *result)
 {
     if (!check_number(w, result))
         return false;
-    if (n >= 0 && (w.value < 1 || w.value > n)) {
-        std::snprintf(result->detail, sizeof result->detail, "line %ld: node %d is not in 1..%d", w.line, w.value, n);
-        return false;
-    }
+    if (n >= 0 && (w.value < 1 || w.value > n))
+        return reject(result, "line %ld: node %d is not in 1..%d", w.line, w.value, n);
     return true;
 }
 
@@ -318,7 +326,7 @@ load_status read_plain(text_reader &reader, edge_builder &builder, load_result *
     if (!read_word(reader, w)) {
         if (reader.failed)
             return load_cannot_read;
-        std::snprintf(result->detail, sizeof result->detail, "no node count");
+        reject(result, "no node count");
         return load_invalid;
     }
     if (!check_number(w, result))
@@ -334,7 +342,7 @@ load_status read_plain(text_reader &reader, edge_builder &builder, load_result *
         if (!check_endpoint(a, n, result))
             return load_invalid;
         if (!read_word(reader, b)) {
-            std::snprintf(result->detail, sizeof result->detail, "line %ld: edge has only one node", a.line);
+            reject(result, "line %ld: edge has only one node", a.line);
             return load_invalid;
         }
         if (!check_endpoint(b, n, result))
@@ -354,23 +362,15 @@ bool word_is(const word &w, const char *text)
 // line has no more fields.
 bool read_field(text_reader &reader, word &w, long line, const char *type, load_result *result)
 {
-    if (read_word(reader, w, true))
-        return true;
-    std::snprintf(result->detail, sizeof result->detail, "line %ld: missing field on '%s' line", line, type);
-    return false;
+    return read_word(reader, w, true) || reject(result, "line %ld: missing field on '%s' line", line, type);
 }
 
 // Fails when the current line has a field left over.
 bool check_line_end(text_reader &reader, const char *type, load_result *result)
 {
     word extra{};
-    if (!read_word(reader, extra, true))
-        return true;
-    char shown[shown_limit * 4 + 1];
-    show_word(extra, shown, sizeof shown);
-    std::snprintf(result->detail, sizeof result->detail, "line %ld: extra field '%s' on '%s' line", extra.line, shown,
-                  type);
-    return false;
+    return !read_word(reader, extra, true) ||
+           reject(result, "line %ld: extra field '%s' on '%s' line", extra.line, show(extra).text, type);
 }
 
 // Reads the DIMACS edge format: "c" comment lines anywhere, one "p edge N M"
@@ -395,7 +395,7 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
         read_word(reader, type, true);
         if (word_is(type, "p")) {
             if (have_problem) {
-                std::snprintf(result->detail, sizeof result->detail, "line %ld: second 'p' line", line);
+                reject(result, "line %ld: second 'p' line", line);
                 return load_invalid;
             }
             word format{};
@@ -404,10 +404,7 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
             if (!read_field(reader, format, line, "p", result))
                 return load_invalid;
             if (!word_is(format, "edge") && !word_is(format, "col")) {
-                char shown[shown_limit * 4 + 1];
-                show_word(format, shown, sizeof shown);
-                std::snprintf(result->detail, sizeof result->detail, "line %ld: unknown format '%s' on 'p' line",
-                              line, shown);
+                reject(result, "line %ld: unknown format '%s' on 'p' line", line, show(format).text);
                 return load_invalid;
             }
             if (!read_field(reader, nodes, line, "p", result) || !read_field(reader, edges, line, "p", result))
@@ -415,8 +412,7 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
             if (!check_number(nodes, result) || !check_number(edges, result))
                 return load_invalid;
             if (nodes.value < 0) {
-                std::snprintf(result->detail, sizeof result->detail, "line %ld: node count %d is negative", line,
-                              nodes.value);
+                reject(result, "line %ld: node count %d is negative", line, nodes.value);
                 return load_invalid;
             }
             if (!check_line_end(reader, "p", result))
@@ -425,7 +421,7 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
             n = nodes.value;
         } else if (word_is(type, "e")) {
             if (!have_problem) {
-                std::snprintf(result->detail, sizeof result->detail, "line %ld: edge before the 'p' line", line);
+                reject(result, "line %ld: edge before the 'p' line", line);
                 return load_invalid;
             }
             word a{};
@@ -437,14 +433,12 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
             if (!add_edge(builder, a.value, b.value))
                 return load_no_memory;
         } else {
-            char shown[shown_limit * 4 + 1];
-            show_word(type, shown, sizeof shown);
-            std::snprintf(result->detail, sizeof result->detail, "line %ld: unknown line type '%s'", line, shown);
+            reject(result, "line %ld: unknown line type '%s'", line, show(type).text);
             return load_invalid;
         }
     }
     if (!have_problem) {
-        std::snprintf(result->detail, sizeof result->detail, "no 'p' line");
+        reject(result, "no 'p' line");
         return load_invalid;
     }
     result->node_count = n;
