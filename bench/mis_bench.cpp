@@ -1,13 +1,16 @@
 // Times the full greedy colouring (largest independent set first, again and
-// again on the uncoloured nodes) driven by mis_first_met on DIMACS .col
-// graphs.
+// again on the uncoloured nodes) driven by the engine on DIMACS .col graphs,
+// and counts what its parts did.
 //
-// Usage: mis_bench [--cap SECONDS] [--verbose] FILE.col...
-// Prints one line per graph: name, n, number of classes, seconds, and the
-// search nodes spent on sizes and on the tie-break. With --cap, a graph stops
-// after the first class that ends past the cap and is marked "capped" (a
-// single class can still run long; bench/mis_bench.sh adds a hard limit).
-#include "mis_search.h"
+// Usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] FILE.col...
+// Prints one line per graph: name, n, number of classes, seconds, the
+// tie-break's disagreements with its witness, how many were settled by a
+// swap and how many by an exact search (with the vertices searched), and the
+// branch-and-bound nodes of the bitset search. --verbose adds a line per
+// class. With --cap, a graph stops after the first class that ends past the
+// cap and is marked "capped" (a single class can still run long;
+// bench/mis_bench.sh adds a hard limit).
+#include "engine.h"
 #include "vector.h"
 
 #include <chrono>
@@ -64,22 +67,29 @@ std::string base_name(const char *path) {
 int main(int argc, char **argv) {
     double cap = 0;
     bool verbose = false;
+    engine_options options;
     std::vector<const char *> files;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--cap") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--cap") == 0 && i + 1 < argc) {
             cap = std::atof(argv[++i]);
-        else if (std::strcmp(argv[i], "--verbose") == 0)
+        } else if (std::strcmp(argv[i], "--verbose") == 0) {
             verbose = true;
-        else
+        } else if (std::strcmp(argv[i], "--route") == 0 && i + 1 < argc) {
+            ++i;
+            options.route = std::strcmp(argv[i], "dense") == 0    ? route_dense
+                            : std::strcmp(argv[i], "sparse") == 0 ? route_sparse
+                                                                  : route_automatic;
+        } else {
             files.push_back(argv[i]);
+        }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: mis_bench [--cap SECONDS] [--verbose] FILE.col...\n");
+        std::fprintf(stderr, "usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] FILE.col...\n");
         return 2;
     }
     int status = 0;
-    std::printf("%-16s %6s %7s %9s %12s %12s %s\n", "graph", "n", "colours", "seconds",
-                "size_nodes", "order_nodes", "status");
+    std::printf("%-16s %7s %7s %9s %9s %9s %9s %11s %12s %s\n", "graph", "n", "colours", "seconds", "disagree",
+                "swaps", "searches", "searched", "bb_nodes", "status");
     for (const char *path : files) {
         dimacs_graph dg;
         if (!read_dimacs(path, dg)) {
@@ -88,38 +98,51 @@ int main(int argc, char **argv) {
             continue;
         }
         auto start = std::chrono::steady_clock::now();
-        mis_graph *g = mis_graph_create(dg.n, dg.edges.empty() ? nullptr : dg.edges.data());
+        colouring_engine *g = engine_create(dg.n, dg.edges.empty() ? nullptr : dg.edges.data());
         if (!g) {
             std::fprintf(stderr, "%s: out of memory\n", path);
             return 1;
         }
-        std::vector<unsigned char> excluded(dg.n, 0), chosen(dg.n, 0), colour(dg.n, 0);
+        engine_set_options(g, options);
+        std::vector<int> uncoloured(dg.n), chosen;
+        for (int v = 0; v < dg.n; ++v) uncoloured[v] = v;
+        std::vector<unsigned char> colour(dg.n, 0);
         int limit = dg.n, classes = 0, coloured = 0;
-        long long size_nodes = 0, order_nodes = 0;
+        long long disagree = 0, swaps = 0, searches = 0, searched = 0, bb_nodes = 0;
         const char *state = "ok";
         double seconds = 0;
         while (coloured < dg.n) {
-            int size = mis_first_met(g, excluded.data(), limit, chosen.data());
+            int size = engine_first_met_list(g, uncoloured.data(), static_cast<int>(uncoloured.size()), limit, chosen);
             if (size <= 0) {
                 state = "FAILED";
                 status = 1;
                 break;
             }
-            mis_stats st = mis_last_stats(g);
-            size_nodes += st.size_nodes;
-            order_nodes += st.order_nodes;
+            const engine_stats st = engine_last_stats(g);
+            disagree += st.sparse.disagreements;
+            swaps += st.sparse.swaps;
+            searches += st.sparse.searches;
+            searched += st.sparse.searched_vertices;
+            bb_nodes += st.sparse.exact.search_nodes;
             ++classes;
-            for (int k = 0; k < dg.n; ++k)
-                if (chosen[k]) {
-                    excluded[k] = 1;
-                    colour[k] = static_cast<unsigned char>(classes > 255 ? 255 : classes);
-                }
+            for (int k : chosen) colour[k] = static_cast<unsigned char>(classes > 255 ? 255 : classes);
+            std::vector<int> rest;
+            for (int v : uncoloured)
+                if (colour[v] == 0) rest.push_back(v);
+            uncoloured.swap(rest);
             coloured += size;
             limit = size;
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (verbose)
-                std::printf("  class %d: size %d, %.3f s, nodes %lld + %lld (%d queries)\n", classes,
-                            size, seconds, st.size_nodes, st.order_nodes, st.order_queries);
+                std::printf("  class %d: size %d, %.3f s, %s, decisions %lld, disagree %lld, swaps %lld, "
+                            "searches %lld (%lld vertices, largest component %d), exact calls %lld: "
+                            "kernel %lld of %lld vertices, bipartite %lld, bitset searches %lld "
+                            "(largest %d, %lld nodes)\n",
+                            classes, size, seconds, st.dense ? "dense" : "sparse", st.sparse.decisions,
+                            st.sparse.disagreements, st.sparse.swaps, st.sparse.searches,
+                            st.sparse.searched_vertices, st.sparse.largest_component, st.sparse.exact.calls,
+                            st.sparse.exact.kernel_vertices, st.sparse.exact.vertices, st.sparse.exact.bipartite,
+                            st.sparse.exact.searches, st.sparse.exact.largest_search, st.sparse.exact.search_nodes);
             if (cap > 0 && seconds > cap && coloured < dg.n) {
                 state = "capped";
                 break;
@@ -133,9 +156,9 @@ int main(int argc, char **argv) {
                 state = "IMPROPER";
                 status = 1;
             }
-        mis_graph_free(g);
-        std::printf("%-16s %6d %7d %9.3f %12lld %12lld %s\n", base_name(path).c_str(), dg.n, classes,
-                    seconds, size_nodes, order_nodes, state);
+        engine_free(g);
+        std::printf("%-16s %7d %7d %9.3f %9lld %9lld %9lld %11lld %12lld %s\n", base_name(path).c_str(), dg.n,
+                    classes, seconds, disagree, swaps, searches, searched, bb_nodes, state);
         std::fflush(stdout);
     }
     return status;

@@ -65,9 +65,9 @@ fi
 echo "== building $binary"
 mkdir -p "$objects"
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=all -Wall -Wextra -Wpedantic -I"$repo/src")
+       -fno-sanitize-recover=all -Wall -Wextra -Wpedantic -I"$repo/src" -I"$repo/src/engine")
 objs=()
-for source in "$repo"/src/*.cpp "$repo/fuzz/graph_fuzz.cpp"; do
+for source in "$repo"/src/*.cpp "$repo"/src/engine/*.cpp "$repo/fuzz/graph_fuzz.cpp"; do
     name=$(basename "$source" .cpp)
     extra=()
     case $name in

@@ -1,10 +1,11 @@
 #include "calc.h"
 
-#include "mis_search.h"
+#include "engine.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 int no_of_nodes = 0;
 edge_node *root_list = nullptr;
@@ -17,23 +18,31 @@ solution *v_last_solution = nullptr;
 static int enumeration_failed = 0;
 
 // Graphs above this many nodes are not enumerated: each class is found by the
-// exact search instead (mis_search), which answers the selection's two
-// queries -- the largest candidate, and the largest one disjoint from the
-// classes taken -- straight from the graph, with the same tie-break. Up to
-// it the enumeration's 2^n tests cost no more than the search; see calc.h
-// for the measurement behind the value.
+// engine instead (engine/), which answers the selection's question -- the
+// largest candidate disjoint from the classes taken -- straight from the
+// graph, with the same tie-break. Up to it the enumeration's 2^n tests cost
+// no more than the search; see calc.h for the measurement behind the value.
 int exhaustive_cutoff = default_exhaustive_cutoff;
 
-// The search's view of the graph, when the search is used; and the vector it
-// writes each class into before the selection copies it.
-static mis_graph *search_graph = nullptr;
-static unsigned char *search_choice = nullptr;
+engine_options search_options;
+
+// The engine, when the search is used; the uncoloured nodes (0-based,
+// ascending) it chooses each class from; and the members of the last class
+// it found.
+static colouring_engine *search_engine = nullptr;
+static int *uncoloured = nullptr;
+static int uncoloured_count = 0;
+static std::vector<int> search_choice;
 static int search_limit = 0; // no class is larger than the one before it
 
 // The colouring and the union of its classes. Kept at module level for the
 // whole process: the driver only borrows the result list for printing.
 static solution *result_list = nullptr;
 static unsigned char *cover_mask = nullptr;
+
+// The class of every node in the result list, for a report in time linear
+// in its length; see class_of_node.
+static int *node_class = nullptr;
 
 // Whether the edge list joins some node to itself, found once per set-up:
 // such a node is in no candidate, so the graph has no colouring.
@@ -48,21 +57,24 @@ static int has_self_loop(const edge_node *list)
     return 0;
 }
 
-// Sets the search up in place of the enumeration: the adjacency bitsets and
-// the class vector. 0 on success, 1 when memory runs out. A graph with a
+// Sets the search up in place of the enumeration: the engine and the list of
+// uncoloured nodes. 0 on success, 1 when memory runs out. A graph with a
 // self-loop needs neither: it has no colouring, which get_solution reports
 // without searching.
 static int init_search()
 {
-    mis_graph_free(search_graph);
-    search_graph = nullptr;
-    std::free(search_choice);
-    search_choice = nullptr;
+    engine_free(search_engine);
+    search_engine = nullptr;
+    std::free(uncoloured);
+    uncoloured = nullptr;
     if (self_loop_found)
         return 0;
-    search_graph = mis_graph_create(no_of_nodes, root_list);
-    search_choice = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(no_of_nodes)));
-    return search_graph == nullptr || search_choice == nullptr;
+    search_engine = engine_create(no_of_nodes, root_list);
+    uncoloured = static_cast<int *>(std::malloc(static_cast<size_t>(no_of_nodes) * sizeof(int)));
+    if (search_engine == nullptr || uncoloured == nullptr)
+        return 1;
+    engine_set_options(search_engine, search_options);
+    return 0;
 }
 
 static int uses_search()
@@ -191,57 +203,14 @@ void print_node_array()
     print_node_data(node_array, no_of_nodes);
 }
 
-// The largest candidate sharing no node with mask, the one found first among
-// equals; its members are read before the next query. Null when there is
-// none, and on the search path also when memory runs out: either way the
-// selection finds no colouring.
-static const unsigned char *largest_disjoint(const unsigned char *mask)
+// The enumeration's selection, step by step as the colouring is defined:
+// the largest candidate, then again and again the largest one sharing no
+// node with the classes taken (ties to the candidate found first), until the
+// classes cover every node.
+static solution *select_from_candidates()
 {
     const int n = no_of_nodes;
-    if (!uses_search()) {
-        solution *found = find_max_matching(mask, v_solution, n);
-        return found == nullptr ? nullptr : found->members;
-    }
-    int size = mis_first_met(search_graph, mask, search_limit, search_choice);
-    if (size <= 0)
-        return nullptr;
-    search_limit = size;
-    return search_choice;
-}
-
-// The largest candidate of all, the one found first among equals; null as
-// for largest_disjoint.
-static const unsigned char *largest_candidate()
-{
-    const int n = no_of_nodes;
-    if (!uses_search())
-        return find_max_solution(v_solution, n)->members;
-    unsigned char *nothing = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(n), 1));
-    if (nothing == nullptr)
-        return nullptr;
-    search_limit = n;
-    const unsigned char *found = largest_disjoint(nothing);
-    std::free(nothing);
-    return found;
-}
-
-solution *get_solution()
-{
-    const int n = no_of_nodes;
-    free_solution_list(result_list);
-    result_list = nullptr;
-    std::free(cover_mask);
-    cover_mask = nullptr;
-    // No candidate at all (no nodes, or every node carries a self-loop), or
-    // a node with a self-loop, which no candidate holds and so no class can
-    // cover: the selection would end empty-handed after its last class.
-    if (n <= 0 || self_loop_found || (!uses_search() && v_solution == nullptr))
-        return nullptr;
-
-    const unsigned char *first = largest_candidate();
-    if (first == nullptr)
-        return nullptr;
-    solution *tail = add_solution(first, nullptr, n);
+    solution *tail = add_solution(find_max_solution(v_solution, n)->members, nullptr, n);
     if (tail == nullptr)
         return nullptr;
     result_list = tail;
@@ -253,12 +222,106 @@ solution *get_solution()
         if (covered == -1 || cover_mask == nullptr)
             return nullptr;
         // Invariant: cover_mask is the union of the result list.
-        const unsigned char *next = largest_disjoint(cover_mask);
+        solution *next = find_max_matching(cover_mask, v_solution, n);
         if (next == nullptr)
             return nullptr;
-        tail = add_solution(next, tail, n);
+        tail = add_solution(next->members, tail, n);
         if (tail == nullptr)
             return nullptr;
         re_blend(cover_mask, tail, n);
     }
+}
+
+// A new result-list element holding the given members (count of them, node
+// indices 0..n-1) after prev, and the same members added to the mask. Its
+// vector is zeroed by calloc and only the members are written, so a class
+// costs time in proportion to its members, not to n. Null when memory runs
+// out; nothing is linked then.
+static solution *append_class(const int *members, int count, solution *prev, int class_number)
+{
+    const int n = no_of_nodes;
+    auto *element = static_cast<solution *>(std::malloc(sizeof(solution)));
+    if (element == nullptr)
+        return nullptr;
+    element->members = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(n) + 1, 1));
+    if (element->members == nullptr) {
+        std::free(element);
+        return nullptr;
+    }
+    element->link = nullptr;
+    for (int i = 0; i < count; ++i) {
+        element->members[members[i]] = 1;
+        cover_mask[members[i]] = 1;
+        node_class[members[i]] = class_number;
+    }
+    if (prev != nullptr)
+        prev->link = element;
+    return element;
+}
+
+// The same selection answered by the engine: each class is the largest
+// independent set of the uncoloured nodes that the enumeration would have
+// met first, found without listing candidates. The mask, the cover test and
+// the list of uncoloured nodes are kept up to date class by class, so the
+// whole selection costs time in proportion to the nodes plus the work of
+// the engine, however many classes there are.
+static solution *select_by_search()
+{
+    const int n = no_of_nodes;
+    cover_mask = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(n) + 1, 1));
+    if (cover_mask == nullptr)
+        return nullptr;
+    for (int v = 0; v < n; ++v)
+        uncoloured[v] = v;
+    uncoloured_count = n;
+    search_limit = n;
+    solution *tail = nullptr;
+    for (int class_number = 0; uncoloured_count > 0; ++class_number) {
+        int size = engine_first_met_list(search_engine, uncoloured, uncoloured_count, search_limit, search_choice);
+        if (size <= 0)
+            return nullptr;
+        search_limit = size;
+        tail = append_class(search_choice.data(), size, tail, class_number);
+        if (tail == nullptr)
+            return nullptr;
+        if (result_list == nullptr)
+            result_list = tail;
+        // Both lists are ascending: keep the uncoloured nodes not chosen.
+        int kept = 0;
+        for (int i = 0, j = 0; i < uncoloured_count; ++i) {
+            if (j < size && search_choice[static_cast<size_t>(j)] == uncoloured[i])
+                ++j;
+            else
+                uncoloured[kept++] = uncoloured[i];
+        }
+        uncoloured_count = kept;
+    }
+    return result_list;
+}
+
+solution *get_solution()
+{
+    const int n = no_of_nodes;
+    free_solution_list(result_list);
+    result_list = nullptr;
+    std::free(cover_mask);
+    cover_mask = nullptr;
+    std::free(node_class);
+    node_class = nullptr;
+    // No candidate at all (no nodes, or every node carries a self-loop), or
+    // a node with a self-loop, which no candidate holds and so no class can
+    // cover: the selection would end empty-handed after its last class.
+    if (n <= 0 || self_loop_found || (!uses_search() && v_solution == nullptr))
+        return nullptr;
+    if (!uses_search())
+        return select_from_candidates();
+    node_class = static_cast<int *>(std::malloc(static_cast<size_t>(n) * sizeof(int)));
+    if (node_class == nullptr)
+        return nullptr;
+    return select_by_search();
+}
+
+const int *class_of_node()
+{
+    return node_class;
 }

@@ -8,6 +8,7 @@
 #ifndef HUEWEAVER_CALC_H
 #define HUEWEAVER_CALC_H
 
+#include "engine.h"
 #include "vector.h"
 #include "vector_solutions.h"
 
@@ -29,6 +30,10 @@ extern solution *v_last_solution;  // tail of the candidate list
 // cost. 12 keeps the enumeration where it can never be the slower path.
 constexpr int default_exhaustive_cutoff = 12;
 extern int exhaustive_cutoff;
+
+// How the engine answers, for graphs above the cutoff: automatic routing
+// unless tests or benchmarks force one path. Read at set-up.
+extern engine_options search_options;
 
 // Sets the solver up for n = size nodes and the edge list `list` (endpoints
 // in 1..size), and builds the candidate list. Returns 0 on success, 1 when
@@ -68,5 +73,11 @@ void print_node_array();
 // solver), or null when no colouring is found (a node no candidate holds,
 // n = 0, or memory running out).
 solution *get_solution();
+
+// The class of each node in the last result of get_solution (index k - 1 for
+// node k, 0 for the first class), or null when the selection kept none (the
+// enumeration's path, or no result). Lets a report list each class's members
+// without reading every class's vector in full.
+const int *class_of_node();
 
 #endif

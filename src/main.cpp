@@ -1,6 +1,7 @@
 // The driver: the command line, the graph file, the report and the exit
 // status. Every line goes to standard output.
 #include <cstdio>
+#include <cstdlib>
 
 #include "calc.h"
 #include "graph_reader.h"
@@ -66,9 +67,50 @@ static void print_load_failure(const char *path)
     }
 }
 
+// Prints one class line: "Nodes with common color:" and " %d" per member.
+static void print_class(const int *members, int count)
+{
+    std::printf("Nodes with common color:");
+    for (int i = 0; i < count; ++i)
+        std::printf(" %d", members[i] + 1);
+    std::printf("\n");
+}
+
+// Prints the classes from the solver's class of every node: the nodes are
+// sorted by class in one counting pass (increasing within each class), so
+// the report costs time in proportion to its length, not to nodes times
+// classes. False, having printed nothing, when the scratch can't be had.
+static bool print_by_index(const solution *list, const int *node_class)
+{
+    const int n = number_of_nodes;
+    const int classes = count_nodes(list);
+    int *start = static_cast<int *>(std::calloc(static_cast<size_t>(classes) + 1, sizeof(int)));
+    int *order = static_cast<int *>(std::malloc(static_cast<size_t>(n) * sizeof(int) + 1));
+    if (start == nullptr || order == nullptr) {
+        std::free(start);
+        std::free(order);
+        return false;
+    }
+    for (int v = 0; v < n; ++v)
+        ++start[node_class[v] + 1];
+    for (int c = 0; c < classes; ++c)
+        start[c + 1] += start[c];
+    for (int v = 0; v < n; ++v)
+        order[start[node_class[v]]++] = v;
+    // start[c] now ends class c.
+    for (int c = 0, from = 0; c < classes; from = start[c++])
+        print_class(order + from, start[c] - from);
+    std::free(start);
+    std::free(order);
+    return true;
+}
+
 // One line per class, in list order: the members in increasing order.
 void print_detail(const solution *list)
 {
+    const int *node_class = class_of_node();
+    if (node_class != nullptr && list != nullptr && print_by_index(list, node_class))
+        return;
     for (; list != nullptr; list = list->link) {
         std::printf("Nodes with common color:");
         for (int i = 1; i <= number_of_nodes; ++i)

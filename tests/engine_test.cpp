@@ -1,7 +1,10 @@
-// Tests of the exact independent-set search against references written here:
-// a literal walk through the enumeration order for small graphs, and a plain
-// branch and bound for the maximum size on mid-sized ones.
-#include "mis_search.h"
+// Tests of the engine against references written here: a literal walk
+// through the enumeration order for small graphs, and a plain branch and
+// bound for the maximum size on mid-sized ones. Every check runs under each
+// engine setup below, so that every path -- the dense search's own
+// tie-break, the sparse tie-break, each reduction alone and all together,
+// the matching for bipartite parts -- meets the same references.
+#include "engine.h"
 #include "node_bitset.h"
 #include "vector.h"
 
@@ -46,16 +49,49 @@ private:
     edge_node *head_ = nullptr;
 };
 
-// Owns a mis_graph for one test graph.
+// One way of running the engine.
+struct engine_setup {
+    const char *name;
+    engine_options options;
+};
+
+engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite) {
+    engine_options o;
+    o.route = route_sparse;
+    o.exact.rules = reduction_rules{degree, fold, domination};
+    o.exact.bipartite = bipartite;
+    return o;
+}
+
+const std::vector<engine_setup> &setups() {
+    static const std::vector<engine_setup> all = [] {
+        engine_options dense;
+        dense.route = route_dense;
+        return std::vector<engine_setup>{
+            {"dense", dense},
+            {"sparse", sparse_with(true, true, true, true)},
+            {"sparse, bitset search alone", sparse_with(false, false, false, false)},
+            {"sparse, low degree only", sparse_with(true, false, false, false)},
+            {"sparse, folding only", sparse_with(false, true, false, false)},
+            {"sparse, domination only", sparse_with(false, false, true, false)},
+            {"sparse, matching only", sparse_with(false, false, false, true)},
+        };
+    }();
+    return all;
+}
+
+// Owns an engine for one test graph.
 struct graph_fixture {
     int n;
     edge_list edges;
-    mis_graph *g;
-    graph_fixture(int n_, edge_list e) : n(n_), edges(std::move(e)) {
+    colouring_engine *g;
+    graph_fixture(int n_, edge_list e, const engine_options &options = engine_options{})
+        : n(n_), edges(std::move(e)) {
         linked_edges list(edges);
-        g = mis_graph_create(n, list.head());
+        g = engine_create(n, list.head());
+        if (g) engine_set_options(g, options);
     }
-    ~graph_fixture() { mis_graph_free(g); }
+    ~graph_fixture() { engine_free(g); }
     graph_fixture(const graph_fixture &) = delete;
     graph_fixture &operator=(const graph_fixture &) = delete;
 };
@@ -215,7 +251,7 @@ std::vector<std::vector<unsigned char>> greedy_classes(const graph_fixture &f,
     int limit = f.n;
     for (;;) {
         std::vector<unsigned char> chosen(f.n, 7);
-        int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+        int size = engine_first_met(f.g, excluded.data(), limit, chosen.data());
         if (size <= 0) {
             if (failure) *failure = size;
             return classes;
@@ -250,7 +286,7 @@ edge_list cycle(int n) {
     return e;
 }
 
-TEST(MisFirstMet, KnownGraphs) {
+TEST(EngineFirstMet, KnownGraphs) {
     // Expected classes worked out by hand with the parity rule. In C5, node 1
     // is taken (even parity prefers "include"); then odd parity prefers
     // leaving out nodes 2 and 3, and node 4 completes a pair: {1, 4}.
@@ -284,29 +320,30 @@ TEST(MisFirstMet, KnownGraphs) {
     }
 }
 
-TEST(MisFirstMet, NoCandidatesGivesZeroAndAnEmptySet) {
+TEST(EngineFirstMet, NoCandidatesGivesZeroAndAnEmptySet) {
     graph_fixture f(3, {{1, 2}});
     std::vector<unsigned char> excluded(3, 1), chosen(3, 9);
-    EXPECT_EQ(mis_first_met(f.g, excluded.data(), 3, chosen.data()), 0);
+    EXPECT_EQ(engine_first_met(f.g, excluded.data(), 3, chosen.data()), 0);
     EXPECT_EQ(chosen, std::vector<unsigned char>(3, 0));
 }
 
-TEST(MisGraphCreate, RejectsAnEmptyGraph) { EXPECT_EQ(mis_graph_create(0, nullptr), nullptr); }
+TEST(EngineCreate, RejectsAnEmptyGraph) { EXPECT_EQ(engine_create(0, nullptr), nullptr); }
 
 // ---- Differential test against the enumeration ---------------------------
 
-// Runs the whole greedy loop from the given exclusions and checks every class
-// against the enumeration.
-void check_against_enumeration(int n, const edge_list &edges, std::vector<unsigned char> excluded) {
-    graph_fixture f(n, edges);
+// Runs the whole greedy loop from the given exclusions under one setup and
+// checks every class against the enumeration.
+void check_setup_against_enumeration(int n, const edge_list &edges, std::vector<unsigned char> excluded,
+                                     const std::vector<unsigned char> &ind, const engine_setup &setup) {
+    SCOPED_TRACE(setup.name);
+    graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
-    auto ind = independence_table(n, adjacency_masks(n, edges));
     std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
     int limit = n;
     for (int class_no = 1;; ++class_no) {
         std::uint32_t want = enumeration_first_met(n, ind, uncoloured);
         std::vector<unsigned char> chosen(n, 7);
-        int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+        int size = engine_first_met(f.g, excluded.data(), limit, chosen.data());
         ASSERT_EQ(mask_of(n, chosen), want) << "class " << class_no << ", " << describe(n, edges, excluded);
         ASSERT_EQ(size, std::popcount(want)) << describe(n, edges, excluded);
         for (int k = 0; k < n; ++k) ASSERT_LE(chosen[k], 1);
@@ -318,7 +355,16 @@ void check_against_enumeration(int n, const edge_list &edges, std::vector<unsign
     }
 }
 
-TEST(MisFirstMet, MatchesTheEnumerationOnRandomGraphs) {
+// The same under every setup.
+void check_against_enumeration(int n, const edge_list &edges, const std::vector<unsigned char> &excluded) {
+    const auto ind = independence_table(n, adjacency_masks(n, edges));
+    for (const engine_setup &setup : setups()) {
+        check_setup_against_enumeration(n, edges, excluded, ind, setup);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(EngineFirstMet, MatchesTheEnumerationOnRandomGraphs) {
     std::mt19937 rng(20240611);
     const int graphs = 2400;
     for (int gi = 0; gi < graphs; ++gi) {
@@ -378,7 +424,7 @@ edge_list grid(int rows, int cols) {
 
 // Regular and row-numbered graphs take the search's other vertex order and
 // its tight-cover propagation; sparse ones its matching bound and components.
-TEST(MisFirstMet, MatchesTheEnumerationOnStructuredGraphs) {
+TEST(EngineFirstMet, MatchesTheEnumerationOnStructuredGraphs) {
     edge_list petersen = {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 1}, {1, 6}, {2, 7}, {3, 8},
                           {4, 9}, {5, 10}, {6, 8}, {8, 10}, {10, 7}, {7, 9}, {9, 6}};
     edge_list k89;
@@ -440,22 +486,23 @@ int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand) {
     return forced + std::max(with, without);
 }
 
-// Runs the whole greedy loop; every class must be an independent set of
-// uncoloured nodes of the maximum size (n <= 64).
-void check_maximum(int n, const edge_list &edges) {
+// Runs the whole greedy loop under one setup; every class must be an
+// independent set of uncoloured nodes of the maximum size (n <= 64).
+void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setup) {
+    SCOPED_TRACE(setup.name);
     std::vector<std::uint64_t> adj(n, 0);
     for (auto [a, b] : edges) {
         adj[a - 1] |= std::uint64_t{1} << (b - 1);
         adj[b - 1] |= std::uint64_t{1} << (a - 1);
     }
-    graph_fixture f(n, edges);
+    graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
     std::vector<unsigned char> excluded(n, 0);
     std::uint64_t uncoloured = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
     int limit = n;
     while (uncoloured) {
         std::vector<unsigned char> chosen(n, 0);
-        int size = mis_first_met(f.g, excluded.data(), limit, chosen.data());
+        int size = engine_first_met(f.g, excluded.data(), limit, chosen.data());
         std::uint64_t s = 0;
         for (int k = 0; k < n; ++k)
             if (chosen[k]) s |= std::uint64_t{1} << k;
@@ -474,7 +521,14 @@ void check_maximum(int n, const edge_list &edges) {
     }
 }
 
-TEST(MisFirstMet, ClassesAreMaximumOnMidSizedGraphs) {
+void check_maximum(int n, const edge_list &edges) {
+    for (const engine_setup &setup : setups()) {
+        check_setup_maximum(n, edges, setup);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(EngineFirstMet, ClassesAreMaximumOnMidSizedGraphs) {
     std::mt19937 rng(77);
     for (int gi = 0; gi < 160; ++gi) {
         // Every other graph is sparse enough to fall apart into components,
@@ -536,7 +590,7 @@ edge_list random_regular(int n, int degree, std::mt19937 &rng) {
 
 // No node of these can be taken by a degree-0/1 reduction, and the greedy
 // clique cover is a poor matching, so the search's augmenting paths matter.
-TEST(MisFirstMet, RegularSparseGraphsAreMaximumAndMatchTheEnumeration) {
+TEST(EngineFirstMet, RegularSparseGraphsAreMaximumAndMatchTheEnumeration) {
     std::mt19937 rng(99);
     for (int gi = 0; gi < 60; ++gi) {
         const bool cubic = gi % 2 == 1;
@@ -555,7 +609,7 @@ TEST(MisFirstMet, RegularSparseGraphsAreMaximumAndMatchTheEnumeration) {
 
 // ---- Larger graphs: the greedy loop yields a proper colouring -------------
 
-TEST(MisFirstMet, GreedyLoopColoursLargerGraphsProperly) {
+TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly) {
     std::mt19937 rng(4242);
     for (int gi = 0; gi < 12; ++gi) {
         int n = 60 + static_cast<int>(rng() % 141);
@@ -572,7 +626,9 @@ TEST(MisFirstMet, GreedyLoopColoursLargerGraphsProperly) {
                     nb[b].push_back(a);
                 }
         SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n));
-        graph_fixture f(n, edges);
+        const engine_setup &setup = setups()[static_cast<std::size_t>(gi) % setups().size()];
+        SCOPED_TRACE(setup.name);
+        graph_fixture f(n, edges, setup.options);
         ASSERT_NE(f.g, nullptr);
         int failure = 0;
         auto classes = greedy_classes(f, std::vector<unsigned char>(n, 0), &failure);

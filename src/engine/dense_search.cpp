@@ -1,5 +1,5 @@
-// The exact search works in two phases on the subgraph induced by the
-// candidates, renumbered into "search positions":
+// The bitset search works in two phases on a graph of at most a few thousand
+// vertices, renumbered into "search positions":
 //
 //  1. The maximum size alpha: a branch and bound in the style of San Segundo's
 //     BBMC, run as a maximum clique search in the complement, so its bound is
@@ -26,10 +26,10 @@
 //     so their reductions, forced nodes and branching order cannot change
 //     which set wins.
 //
-// Memory: the adjacency rows (m^2/8 bytes for m candidates) plus, per
+// Memory: the adjacency rows (m^2/8 bytes for m vertices) plus, per
 // recursion depth reached, a few m-sized arrays; nothing grows with the
 // number of independent sets.
-#include "mis_search.h"
+#include "dense_search.h"
 
 #include "node_bitset.h"
 
@@ -69,13 +69,16 @@ struct context {
 
 class searcher {
 public:
-    // Builds the candidate subgraph. Throws std::bad_alloc.
-    searcher(int n, const std::vector<int> &adj_start, const std::vector<int> &adj_list,
-             const unsigned char *excluded);
+    // Builds the bitset rows of g; every vertex is a candidate. Throws
+    // std::bad_alloc.
+    explicit searcher(const csr_graph &g);
 
-    // Runs both phases; writes the chosen set to chosen (n bytes) and returns
-    // its size. Throws std::bad_alloc.
-    int first_met(int size_limit, unsigned char *chosen, int n);
+    // Runs both phases; writes the chosen set to chosen (one byte per vertex
+    // of g) and returns its size. Throws std::bad_alloc.
+    int first_met(int size_limit, unsigned char *chosen);
+
+    // Phase 1 alone: see dense_maximum. Throws std::bad_alloc.
+    int maximum(int lower, int stop_at, std::vector<int> &out);
 
     long long nodes = 0;        // search nodes, all phases
     long long size_nodes = 0;   // of which spent finding alpha
@@ -84,7 +87,7 @@ public:
 private:
     const bit_word *row(int v) const { return adj_.data() + static_cast<std::size_t>(v) * nw_; }
     level &lv(int d);
-    void build_rows(const std::vector<int> &adj_start, const std::vector<int> &adj_list);
+    void build_rows(const csr_graph &g);
     bool expand(int d, int cnt, context &c);
     int reduce(bit_word *p);
     bool record(int cnt, context &c);
@@ -120,17 +123,13 @@ private:
     int forced_ = -1;  // set by partition(): a node every improving set holds
 };
 
-searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<int> &adj_list,
-                   const unsigned char *excluded)
-    : pos_of_(n, -1) {
-    std::vector<int> deg(n, 0);
-    for (int v = 0; v < n; ++v) {
-        if (excluded[v]) continue;
+searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
+    m_ = g.size;
+    std::vector<int> deg(m_, 0);
+    for (int v = 0; v < m_; ++v) {
         node_of_.push_back(v);
-        for (int i = adj_start[v]; i < adj_start[v + 1]; ++i)
-            if (!excluded[adj_list[i]]) ++deg[v];
+        deg[v] = g.degree(v);
     }
-    m_ = static_cast<int>(node_of_.size());
     // Ascending degree (ties by node number): the greedy clique partition then
     // starts from the nodes that are hardest to cover, and the branching,
     // which runs from the last colour class down, meets high-degree nodes
@@ -139,7 +138,7 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     std::stable_sort(node_of_.begin(), node_of_.end(),
                      [&](int a, int b) { return deg[a] < deg[b]; });
     nw_ = words_for(m_);
-    build_rows(adj_start, adj_list);
+    build_rows(g);
     // Structured graphs (queens, quasigroups) are often numbered row by row,
     // and then the greedy cover in node-number order is far tighter (one
     // clique per row); the root cover size picks the order.
@@ -157,7 +156,7 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
     const int cover_by_degree = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
     std::swap(node_of_, by_number);
-    build_rows(adj_start, adj_list);
+    build_rows(g);
     // On a tie, dense graphs keep node-number order (regular structured
     // graphs tie at the root yet cover far better by rows deeper down), sparse
     // ones ascending degree (measured on the mug and Insertions graphs).
@@ -167,7 +166,7 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
     const int cover_by_number = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
     if (cover_by_number > cover_by_degree || (cover_by_number == cover_by_degree && !dense)) {
         std::swap(node_of_, by_number);
-        build_rows(adj_start, adj_list);
+        build_rows(g);
     }
     // Each deeper level removes at least one candidate, so depth <= m + 1
     // (levels_ is sized m + 2 above).
@@ -175,16 +174,13 @@ searcher::searcher(int n, const std::vector<int> &adj_start, const std::vector<i
 }
 
 // Fills pos_of_ and the adjacency rows for the order in node_of_.
-void searcher::build_rows(const std::vector<int> &adj_start, const std::vector<int> &adj_list) {
+void searcher::build_rows(const csr_graph &g) {
     for (int i = 0; i < m_; ++i) pos_of_[node_of_[i]] = i;
     adj_.assign(static_cast<std::size_t>(m_) * nw_, 0);
     for (int i = 0; i < m_; ++i) {
         int v = node_of_[i];
         bit_word *r = adj_.data() + static_cast<std::size_t>(i) * nw_;
-        for (int k = adj_start[v]; k < adj_start[v + 1]; ++k) {
-            int u = pos_of_[adj_list[k]];
-            if (u >= 0) bits_set(r, u);
-        }
+        for (const int *k = g.begin(v); k != g.end(v); ++k) bits_set(r, pos_of_[*k]);
     }
 }
 
@@ -811,7 +807,8 @@ bool searcher::repair(const node_bitset &p, const node_bitset &witness, int t,
     return static_cast<int>(found.size()) == t;
 }
 
-int searcher::first_met(int size_limit, unsigned char *chosen, int n) {
+int searcher::first_met(int size_limit, unsigned char *chosen) {
+    const int n = m_;
     for (int v = 0; v < n; ++v) chosen[v] = 0;
     if (m_ == 0) return 0;
     if (size_limit < 1 || size_limit > m_) size_limit = m_;
@@ -846,7 +843,7 @@ int searcher::first_met(int size_limit, unsigned char *chosen, int n) {
     int size = 0;
     for (int node = 0; node < n && size < alpha; ++node) {
         int v = pos_of_[node];
-        if (v < 0 || !r.test(v)) continue;
+        if (!r.test(v)) continue;
         const bool want_in = size % 2 == 0;
         const bit_word *a = row(v);
         bool in;
@@ -883,78 +880,42 @@ int searcher::first_met(int size_limit, unsigned char *chosen, int n) {
     return size;
 }
 
+int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
+    out.clear();
+    if (m_ == 0 || lower >= m_) return lower;
+    if (stop_at < 1 || stop_at > m_) stop_at = m_;
+    std::vector<int> buf;
+    const int g = greedy(buf);
+    buf.resize(m_);
+    // The greedy set is the incumbent only when it beats what the caller
+    // already has; otherwise the search must beat `lower` on its own.
+    context c{g > lower ? g : lower, stop_at, 0, buf.data()};
+    if (c.best < stop_at) {
+        level &L0 = lv(0);
+        node_bitset all(m_);
+        all.fill();
+        bits_copy(L0.p.data(), all.data(), nw_);
+        top_ = 0;
+        expand(0, 0, c);
+    }
+    size_nodes = nodes;
+    if (c.best > lower)
+        for (int i = 0; i < c.best; ++i) out.push_back(node_of_[buf[i]]);
+    return c.best;
+}
+
 }  // namespace
 
-struct mis_graph {
-    int n = 0;
-    std::vector<int> adj_start;  // CSR offsets, n + 1 entries
-    std::vector<int> adj_list;   // neighbours as node indices 0..n-1, sorted, no repeats
-    mis_stats stats{0, 0, 0};
-};
-
-mis_graph *mis_graph_create(int n, const edge_node *edges) {
-    if (n < 1) return nullptr;
-    // Every query builds the adjacency bitsets of its candidates, up to
-    // n * n bits. A graph for which that can't even be reserved is refused
-    // here, at once, rather than after the first query has built most of
-    // what it needs (a node count near 2^31 in a file of a few bytes).
-    const std::size_t nodes = static_cast<std::size_t>(n);
-    const std::size_t row_bytes = static_cast<std::size_t>(words_for(n)) * sizeof(bit_word);
-    if (row_bytes > SIZE_MAX / nodes) return nullptr;
-    void *probe = std::malloc(nodes * row_bytes);
-    if (probe == nullptr) return nullptr;
-    std::free(probe);
-    try {
-        auto g = std::make_unique<mis_graph>();
-        g->n = n;
-        // Degrees and offsets in size_t: n + 1 entries, and sums up to 2m.
-        std::vector<std::size_t> deg(nodes, 0);
-        for (const edge_node *e = edges; e; e = e->link) {
-            ++deg[static_cast<std::size_t>(e->from - 1)];
-            ++deg[static_cast<std::size_t>(e->to - 1)];
-        }
-        std::vector<std::size_t> start(nodes + 1, 0);
-        for (std::size_t v = 0; v < nodes; ++v) start[v + 1] = start[v] + deg[v];
-        // The search keeps offsets as int: more than INT_MAX adjacency
-        // entries is more than it could ever search anyway.
-        if (start[nodes] > static_cast<std::size_t>(INT_MAX)) return nullptr;
-        g->adj_list.assign(start[nodes], 0);
-        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-        for (const edge_node *e = edges; e; e = e->link) {
-            g->adj_list[fill[static_cast<std::size_t>(e->from - 1)]++] = e->to - 1;
-            g->adj_list[fill[static_cast<std::size_t>(e->to - 1)]++] = e->from - 1;
-        }
-        // Sort and deduplicate each row, compacting in place.
-        g->adj_start.assign(nodes + 1, 0);
-        int out = 0;
-        for (std::size_t v = 0; v < nodes; ++v) {
-            auto b = g->adj_list.begin() + static_cast<std::ptrdiff_t>(start[v]);
-            auto e = g->adj_list.begin() + static_cast<std::ptrdiff_t>(start[v + 1]);
-            std::sort(b, e);
-            auto u = std::unique(b, e);
-            g->adj_start[v] = out;
-            for (auto it = b; it != u; ++it) g->adj_list[static_cast<std::size_t>(out++)] = *it;
-        }
-        g->adj_start[nodes] = out;
-        g->adj_list.resize(static_cast<std::size_t>(out));
-        return g.release();
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats) {
+    searcher s(g);
+    const int size = s.first_met(size_limit, chosen);
+    if (stats != nullptr) *stats = dense_stats{s.size_nodes, s.nodes - s.size_nodes, s.order_queries};
+    return size;
 }
 
-void mis_graph_free(mis_graph *g) { delete g; }
-
-int mis_first_met(mis_graph *g, const unsigned char *excluded, int size_limit,
-                  unsigned char *chosen) {
-    try {
-        searcher s(g->n, g->adj_start, g->adj_list, excluded);
-        int r = s.first_met(size_limit, chosen, g->n);
-        g->stats = mis_stats{s.size_nodes, s.nodes - s.size_nodes, s.order_queries};
-        return r;
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
+int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes) {
+    searcher s(g);
+    const int size = s.maximum(lower, stop_at, out);
+    if (search_nodes != nullptr) *search_nodes += s.nodes;
+    return size;
 }
-
-mis_stats mis_last_stats(const mis_graph *g) { return g->stats; }

@@ -1,0 +1,16 @@
+// Bipartite graphs, trees and forests among them, are solved outright:
+// the complement of a minimum vertex cover is a maximum independent set, and
+// by Konig's theorem a minimum vertex cover is read off a maximum matching.
+#ifndef HUEWEAVER_ENGINE_BIPARTITE_H
+#define HUEWEAVER_ENGINE_BIPARTITE_H
+
+#include <vector>
+
+#include "graph_view.h"
+
+// When g is bipartite, writes a maximum independent set of it to out
+// (ascending) and returns true; otherwise returns false and leaves out
+// unspecified. Time O(m sqrt(n)) (Hopcroft and Karp). Throws std::bad_alloc.
+bool bipartite_maximum(const csr_graph &g, std::vector<int> &out);
+
+#endif

@@ -1,0 +1,40 @@
+// The bitset branch and bound: exact answers on graphs small enough for an
+// adjacency matrix (m^2/8 bytes for m vertices), dense ones above all.
+//
+// The tie-break order (see engine.h): among equally large independent sets
+// the enumeration meets first the one that, deciding vertices in increasing
+// number, includes a vertex whenever an even number of members precede it
+// and a maximum set still allows it, and excludes it whenever the number is
+// odd and a maximum set still allows that.
+#ifndef HUEWEAVER_ENGINE_DENSE_SEARCH_H
+#define HUEWEAVER_ENGINE_DENSE_SEARCH_H
+
+#include <vector>
+
+#include "graph_view.h"
+
+// Counters of one dense_first_met call, for benchmarks: search nodes spent
+// finding the maximum size, and spent on the tie-break's questions.
+struct dense_stats {
+    long long size_nodes;
+    long long order_nodes;
+    int order_queries;
+};
+
+// The largest independent set of g that the tie-break order meets first,
+// vertex numbers giving the order. Writes it to chosen (g.size bytes: 1 for
+// members, 0 otherwise) and returns its size, 0 only for an empty graph.
+// size_limit is a known upper bound on the answer, or < 1 when unknown; the
+// result is exact only when it really is one. Throws std::bad_alloc.
+int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats);
+
+// A largest independent set of g, ties broken any way, looking only for sets
+// of more than `lower` members and stopping as soon as one of stop_at members
+// is found (stop_at < 1: no early stop). Returns the size found; when it is
+// more than lower, out holds such a set (vertices of g), and the size is the
+// maximum unless it reached stop_at. A return of `lower` means no larger set
+// exists, and out is empty. Adds the search nodes spent to *search_nodes
+// when that is not null. Throws std::bad_alloc.
+int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes);
+
+#endif

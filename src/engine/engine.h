@@ -1,0 +1,93 @@
+// The colouring engine: finds each colour class for graphs beyond the
+// enumeration's reach. Read this first.
+//
+// What it answers. The colouring takes, again and again, a largest
+// independent set of the uncoloured vertices, and among equally large ones
+// the one an exhaustive enumeration of all subsets meets first (reflected
+// Gray code run backwards, vertex 1 the most significant bit). That set is
+// unique, and it can be decided vertex by vertex in increasing number: with
+// an even number of members chosen so far the enumeration prefers to include
+// the next vertex, with an odd number to exclude it, and the preferred
+// decision is taken exactly when a largest set still exists after it. Every
+// question the engine asks is therefore a pure size question ("is there an
+// independent set of size t among these vertices?"), and anything that keeps
+// sizes -- reductions, any branching order, components solved apart -- may be
+// used to answer it without changing which set wins.
+//
+// How, one job per file:
+//   graph_view    adjacency arrays of the whole graph, and induced subgraphs
+//   engine        this interface, and the routing of each class
+//   tie_break     the vertex-by-vertex walk for large sparse graphs: a
+//                 witness answers most decisions, one-member swaps most of
+//                 the rest, and the remaining ones are asked of the single
+//                 component they can change
+//   exact_mis     exact size questions: reduce, split into components,
+//                 solve each by the cheapest exact method
+//   kernel        the graph under reduction; reduce_*.cpp are the rules,
+//                 each with the argument that it keeps the maximum size
+//   bipartite     bipartite components (trees, grids) by matching (Konig)
+//   dense_search  the bitset branch and bound for small or dense graphs; it
+//                 also has its own whole-class tie-break, used when a class's
+//                 candidates are few and dense enough for one bitset matrix
+//   node_bitset   the bitset type of the dense search
+//
+// Memory: adjacency arrays of the whole graph (4 bytes per edge end plus 4
+// per vertex) and a few bytes per vertex of scratch; subproblems hold their
+// own induced copies; the bitset matrix only for kernels the dense search
+// takes.
+#ifndef HUEWEAVER_ENGINE_ENGINE_H
+#define HUEWEAVER_ENGINE_ENGINE_H
+
+#include <vector>
+
+#include "exact_mis.h"
+#include "tie_break.h"
+#include "vector.h"
+
+struct colouring_engine;
+
+// Which engine finds a class. Automatic routing picks by measured rules
+// (engine.cpp); tests force either one on every graph.
+enum engine_route { route_automatic, route_dense, route_sparse };
+
+struct engine_options {
+    engine_route route = route_automatic;
+    exact_options exact;
+};
+
+// Counters of the last engine_first_met call, for benchmarks.
+struct engine_stats {
+    bool dense = false;  // the class went to the dense search's own tie-break
+    tie_break_stats sparse;
+};
+
+// Builds the engine for a graph of n >= 1 vertices from an edge list whose
+// endpoints are in 1..n, with no self-loops (repeats are merged). Null when
+// n < 1 or memory runs out; never throws.
+colouring_engine *engine_create(int n, const edge_node *edges);
+
+// Releases e (null is accepted).
+void engine_free(colouring_engine *e);
+
+// Replaces the options of e (tests and benchmarks).
+void engine_set_options(colouring_engine *e, const engine_options &options);
+
+// Among the vertices k (1..n) with excluded[k - 1] == 0, the largest
+// independent set the enumeration meets first. Writes it to chosen (n bytes,
+// 1 for members and 0 otherwise) and returns its size, 0 only when there is
+// no candidate; -1 when memory runs out (chosen is then unspecified).
+// size_limit is a known upper bound on the size (the previous class's), or
+// < 1 when unknown.
+int engine_first_met(colouring_engine *e, const unsigned char *excluded, int size_limit, unsigned char *chosen);
+
+// The same for the candidates given as a list of vertex numbers 0..n-1,
+// ascending; the members go to chosen, ascending. For callers that keep the
+// uncoloured vertices as a list, so that a class costs time in proportion to
+// the candidates, not to n.
+int engine_first_met_list(colouring_engine *e, const int *candidates, int count, int size_limit,
+                          std::vector<int> &chosen);
+
+// Counters of the last call on e.
+engine_stats engine_last_stats(const colouring_engine *e);
+
+#endif

@@ -1,0 +1,40 @@
+// Exact maximum independent sets of arbitrary graphs, for size questions:
+// reduce, split what is left into connected components, and solve each by
+// the cheapest exact method that applies (bipartite: a matching; otherwise
+// the bitset branch and bound).
+#ifndef HUEWEAVER_ENGINE_EXACT_MIS_H
+#define HUEWEAVER_ENGINE_EXACT_MIS_H
+
+#include <vector>
+
+#include "graph_view.h"
+#include "kernel.h"
+
+// How the size questions are answered; tests switch parts off to reach every
+// path on small graphs.
+struct exact_options {
+    reduction_rules rules;
+    bool bipartite = true;  // solve bipartite components by a matching
+};
+
+// Counters for benchmarks, added to by every call.
+struct exact_stats {
+    long long calls = 0;
+    long long vertices = 0;         // vertices of the graphs asked about
+    long long kernel_vertices = 0;  // of them left after the reductions
+    long long bipartite = 0;        // components solved by a matching
+    long long searches = 0;         // components given to the bitset search
+    long long search_nodes = 0;     // branch-and-bound nodes of those searches
+    int largest_search = 0;         // vertices of the largest of them
+};
+
+// Looks for an independent set of g with more than `lower` members,
+// stopping as soon as one of stop_at members is found (stop_at < 1: no early
+// stop). Returns the size found; when it is more than lower, out holds such a
+// set (vertices of g, ascending), and the size is alpha(g) unless it reached
+// stop_at. A return of `lower` means alpha(g) <= lower, and out is empty.
+// lower must be >= 0. Throws std::bad_alloc.
+int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out,
+                  const exact_options &options, exact_stats &stats);
+
+#endif

@@ -1,0 +1,84 @@
+#include "graph_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+
+bool build_graph_view(csr_graph &g, int n, const edge_node *edges)
+{
+    const std::size_t nodes = static_cast<std::size_t>(n);
+    // Two passes over the list: degrees, then placement. Counted in size_t
+    // so that a list too long for int offsets is noticed, not wrapped.
+    std::vector<std::size_t> fill(nodes + 1, 0);
+    for (const edge_node *e = edges; e != nullptr; e = e->link) {
+        ++fill[static_cast<std::size_t>(e->from)];
+        ++fill[static_cast<std::size_t>(e->to)];
+    }
+    for (std::size_t v = 1; v <= nodes; ++v)
+        fill[v] += fill[v - 1];
+    if (fill[nodes] > static_cast<std::size_t>(INT_MAX))
+        return false;
+    g.size = n;
+    g.adj.assign(fill[nodes], 0);
+    // fill[v] now starts vertex v's range; placing advances it, so that
+    // afterwards it ends the range, and the range of v is
+    // [fill[v - 1], fill[v]) with fill[-1] read as 0.
+    for (const edge_node *e = edges; e != nullptr; e = e->link) {
+        g.adj[fill[static_cast<std::size_t>(e->from - 1)]++] = e->to - 1;
+        g.adj[fill[static_cast<std::size_t>(e->to - 1)]++] = e->from - 1;
+    }
+    // Sort and merge repeats, compacting in place (the compacted list never
+    // overtakes the range being read).
+    g.start.assign(nodes + 1, 0);
+    int out = 0;
+    std::size_t from = 0;
+    for (std::size_t v = 0; v < nodes; ++v) {
+        auto first = g.adj.begin() + static_cast<std::ptrdiff_t>(from);
+        auto last = g.adj.begin() + static_cast<std::ptrdiff_t>(fill[v]);
+        from = fill[v];
+        std::sort(first, last);
+        last = std::unique(first, last);
+        g.start[v] = out;
+        for (auto it = first; it != last; ++it)
+            g.adj[static_cast<std::size_t>(out++)] = *it;
+    }
+    g.start[nodes] = out;
+    g.adj.resize(static_cast<std::size_t>(out));
+    g.adj.shrink_to_fit();
+    return true;
+}
+
+void induce(const csr_graph &g, const int *nodes, int count, std::vector<int> &local_of, csr_graph &out)
+{
+    // local_of must be all -1 again however this ends, bad_alloc included.
+    struct restore {
+        const int *nodes;
+        int count;
+        std::vector<int> &map;
+        ~restore()
+        {
+            for (int i = 0; i < count; ++i)
+                map[static_cast<std::size_t>(nodes[i])] = -1;
+        }
+    } guard{nodes, count, local_of};
+    bool ascending = true;
+    for (int i = 0; i < count; ++i) {
+        local_of[static_cast<std::size_t>(nodes[i])] = i;
+        if (i > 0 && nodes[i] < nodes[i - 1])
+            ascending = false;
+    }
+    out.size = count;
+    out.start.assign(static_cast<std::size_t>(count) + 1, 0);
+    out.adj.clear();
+    for (int i = 0; i < count; ++i) {
+        const int v = nodes[i];
+        for (const int *u = g.begin(v); u != g.end(v); ++u) {
+            const int k = local_of[static_cast<std::size_t>(*u)];
+            if (k >= 0)
+                out.adj.push_back(k);
+        }
+        out.start[static_cast<std::size_t>(i) + 1] = static_cast<int>(out.adj.size());
+        if (!ascending)
+            std::sort(out.adj.begin() + out.start[static_cast<std::size_t>(i)], out.adj.end());
+    }
+}

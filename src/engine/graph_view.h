@@ -1,0 +1,42 @@
+// Adjacency arrays (CSR): the one graph representation the engine passes
+// around. The whole run's graph is built once from the edge list; every
+// subproblem (a component, a kernel, a question's candidate set) is an
+// induced subgraph in the same layout with its own numbering 0..size-1.
+//
+// Invariants of a csr_graph: start has size + 1 entries, start[0] = 0 and
+// non-decreasing; the neighbours of v are adj[start[v] .. start[v + 1]),
+// ascending, without repeats and without v itself; u is a neighbour of v
+// exactly when v is a neighbour of u.
+#ifndef HUEWEAVER_ENGINE_GRAPH_VIEW_H
+#define HUEWEAVER_ENGINE_GRAPH_VIEW_H
+
+#include <vector>
+
+#include "vector.h"
+
+struct csr_graph {
+    int size = 0;
+    std::vector<int> start;
+    std::vector<int> adj;
+
+    int degree(int v) const { return start[v + 1] - start[v]; }
+    const int *begin(int v) const { return adj.data() + start[v]; }
+    const int *end(int v) const { return adj.data() + start[v + 1]; }
+    long long edge_count() const { return static_cast<long long>(adj.size()) / 2; }
+};
+
+// Builds the graph of n >= 1 nodes from an edge list whose endpoints are in
+// 1..n (node k becomes vertex k - 1). Repeated pairs in either orientation
+// are merged; self-loops must not occur. Returns false when the adjacency
+// would hold more than INT_MAX entries. Throws std::bad_alloc.
+bool build_graph_view(csr_graph &g, int n, const edge_node *edges);
+
+// The subgraph of g induced by nodes[0..count) (distinct vertices of g),
+// vertex i of out being nodes[i]; neighbour lists come out ascending when
+// nodes is ascending, and are sorted otherwise. local_of is scratch of
+// g.size entries that must be all -1 on entry and is again on return.
+// Throws std::bad_alloc.
+void induce(const csr_graph &g, const int *nodes, int count, std::vector<int> &local_of,
+            csr_graph &out);
+
+#endif

@@ -1,0 +1,53 @@
+// The tie-break driver for large and sparse graphs: the largest independent
+// set of the candidates that the enumeration meets first, decided vertex by
+// vertex in number order, each decision asked of the one connected component
+// it can change.
+#ifndef HUEWEAVER_ENGINE_TIE_BREAK_H
+#define HUEWEAVER_ENGINE_TIE_BREAK_H
+
+#include <vector>
+
+#include "exact_mis.h"
+#include "graph_view.h"
+
+// Counters of the tie-break, for benchmarks.
+struct tie_break_stats {
+    long long decisions = 0;      // vertices decided
+    long long disagreements = 0;  // the witness disagreed with the preferred decision
+    long long swaps = 0;          // of those, settled by exchanging one member
+    long long searches = 0;       // settled by an exact search of the component
+    long long searched_vertices = 0;
+    int largest_component = 0;    // of the components searched
+    exact_stats exact;            // of every exact search, the first one included
+};
+
+// Scratch of the driver over the whole graph, reused from class to class.
+class tie_break {
+public:
+    // g must outlive the driver. Throws std::bad_alloc.
+    explicit tie_break(const csr_graph &g);
+
+    // The largest independent set among candidates[0..count) (ascending,
+    // distinct vertices of g) that the enumeration meets first; its members,
+    // ascending, go to chosen and its size is returned. Throws std::bad_alloc.
+    int first_met(const int *candidates, int count, std::vector<int> &chosen, const exact_options &options,
+                  tie_break_stats &stats);
+
+private:
+    enum : unsigned char { outside = 0, undecided, taken, dropped };
+
+    bool swap_in(int v);
+    bool swap_out(int v);
+    bool search(int v, bool include, const exact_options &options, tie_break_stats &stats);
+
+    const csr_graph &g_;
+    std::vector<unsigned char> state_;    // per vertex of g
+    std::vector<unsigned char> witness_;  // a maximum set consistent with the decisions
+    std::vector<int> local_of_;           // all -1 between uses (see induce)
+    std::vector<unsigned> seen_;
+    unsigned stamp_ = 0;
+    std::vector<int> component_, nodes_, found_;
+    csr_graph sub_;
+};
+
+#endif
