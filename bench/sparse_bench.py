@@ -58,7 +58,8 @@ import sys
 import tempfile
 import time
 
-import graph_gen
+sys.dont_write_bytecode = True  # no __pycache__ left in bench/ by the import below
+import graph_gen  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
