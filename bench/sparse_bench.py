@@ -1,0 +1,623 @@
+#!/usr/bin/env python3
+"""Sparse graphs at scale: benchmarks that print markdown tables (machine, date and command on top).
+
+Sections (--sections, comma-separated; default scale,cbc,tier3; --ladder adds ladder):
+
+  scale   generated sparse graphs (bench/graph_gen.py, seed 1): random trees, recursive and
+          uniform, of 10^4, 10^5 and 10^6 nodes, in generation order and shuffled; grids
+          100x100 and 300x300, row by row and shuffled; unit-disk graphs of average degree 6
+          with 1,000, 1,500 and 10^4 points, in generation order and sorted by x; G(n, m) with
+          (300, 750) and (1000, 1500). Per case: whole-process wall seconds (median of --runs,
+          default 3; the first run goes under GNU time for the peak resident memory), the
+          number of colours, and whether the peak stays within 30 MB + 150 bytes x (nodes +
+          edges). MB here is 2^20 bytes, as in GNU time's kilobytes / 1024.
+  cbc     one maximum independent set by CBC (the edge formulation as a CPLEX LP file:
+          maximise the sum of x_v, x_u + x_v <= 1 per distinct edge, x binary; `cbc FILE.lp
+          solve`) beside hueweaver's whole colouring report, on the unit-disk graphs of 1,500
+          and 10^4 points and the shared ash331GPIA, will199GPIA and DSJR500.1. The sizes
+          compared: the objective CBC proves and hueweaver's first class, which is a maximum
+          independent set of the whole graph. Installs coinor-cbc when cbc is missing and
+          this runs as root.
+  tier3   every tier 3 graph of the shared graphs' README table: finished within the cap,
+          seconds, colours.
+  ladder  every tier 1 and tier 2 graph of that table, hueweaver against --baseline (one run
+          each unless --runs), with totals per tier and the graphs more than 20 % slower.
+
+--baseline PATH runs every selected case of every section with that binary as well (runs of
+the two interleaved, so both see the same machine load): both times, the ratio new / old,
+and whether the two reports (the whole standard output) are byte-identical.
+
+The caps (--cap) are 120 s for scale, cbc and ladder and 60 s for tier3 unless given; a run
+past the cap is killed and shown as "> cap". --only / --skip take comma-separated patterns,
+matched against the case or graph names as shell globs or, without glob characters, as
+substrings; --sizes small leaves out the 10^6-node trees. Generated graphs and LP files go to
+a temporary directory, or to --keep DIR. The shared DIMACS files are read where they are.
+
+Quick check of every section (a few minutes at most, even with a slow engine):
+
+  bench/sparse_bench.py --sizes small --cap 5 --runs 1 --only 'tree-*-1e4*,grid-100x100*,udg-1500*,gnm-300-*,DSJR500.1,homer,r250.1'
+  bench/sparse_bench.py --sections ladder --baseline /work/baseline/hueweaver-90f1648 --only 'myciel*,queen1*'
+
+usage: bench/sparse_bench.py [--build build/release] [--baseline PATH] [--graphs DIR]
+                             [--sections scale,cbc,tier3,ladder] [--ladder] [--runs N]
+                             [--cap S] [--sizes small|all] [--only PATTERNS] [--skip PATTERNS]
+                             [--keep DIR]
+"""
+import argparse
+import datetime
+import fnmatch
+import os
+import platform
+import re
+import shlex
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ left in bench/ by the import below
+import graph_gen  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+GNU_TIME = "/usr/bin/time"
+SHARED_GRAPHS = "/work/shared/graphs/dimacs"
+MIB = 1 << 20
+
+
+# ---------------------------------------------------------------------------------------------
+# Running programs
+
+
+class Run:
+    """One program's result on one graph: median seconds (None when a run hit the cap), peak
+    resident KiB of the first run (None when not measured), exit status and standard output
+    (bytes) of the first run."""
+
+    def __init__(self, seconds, peak_kib, status, out):
+        self.seconds = seconds
+        self.peak_kib = peak_kib
+        self.status = status
+        self.out = out
+
+    @property
+    def capped(self):
+        return self.seconds is None
+
+
+def run_once(cmd, cap, memory=False):
+    """(wall seconds or None past the cap, peak KiB or None, exit status, stdout bytes).
+
+    The program runs in a session of its own so that, past the cap, the whole group is killed:
+    under GNU time, killing only `time` would leave the program running on. The seconds are
+    taken here (GNU time's own clock counts hundredths); GNU time writes the peak to a file of
+    its own, so the program's standard error stays out of it.
+    """
+    peak_file = None
+    if memory and os.access(GNU_TIME, os.X_OK):
+        fd, peak_file = tempfile.mkstemp(prefix="sparse_bench_peak_")
+        os.close(fd)
+        cmd = [GNU_TIME, "-f", "%M", "-o", peak_file] + cmd
+    try:
+        start = time.perf_counter()
+        proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        try:
+            out, _ = proc.communicate(timeout=cap)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.communicate()
+            return None, None, None, b""
+        seconds = time.perf_counter() - start
+        peak = None
+        if peak_file:
+            with open(peak_file) as f:
+                words = f.read().split()
+            # After a signal GNU time writes "Command terminated by signal N" first.
+            peak = int(words[-1]) if words and words[-1].isdigit() else None
+        return seconds, peak, proc.returncode, out
+    finally:
+        if peak_file:
+            os.unlink(peak_file)
+
+
+def measure(binaries, path, cap, runs, memory=False):
+    """One Run per binary on the graph file, the binaries' runs interleaved.
+
+    With memory set, each binary's first run is under GNU time; a binary stops at its first
+    run past the cap.
+    """
+    times = [[] for _ in binaries]
+    first = [None] * len(binaries)
+    capped = [False] * len(binaries)
+    for i in range(runs):
+        for b, binary in enumerate(binaries):
+            if capped[b]:
+                continue
+            seconds, peak, status, out = run_once([binary, path], cap, memory=memory and i == 0)
+            if seconds is None:
+                capped[b] = True
+                continue
+            if i == 0:
+                first[b] = (peak, status, out)
+            times[b].append(seconds)
+    results = []
+    for b in range(len(binaries)):
+        if capped[b]:
+            results.append(Run(None, None, None, b""))
+        else:
+            peak, status, out = first[b]
+            results.append(Run(statistics.median(times[b]), peak, status, out))
+    return results
+
+
+# ---------------------------------------------------------------------------------------------
+# Reading reports and tables
+
+
+def colours(run):
+    """The report's number of colours; '—' past the cap, 'exit S' for a run that failed."""
+    if run.capped:
+        return "—"
+    if run.status != 0:
+        return f"exit {run.status}"
+    m = re.search(rb"Number of colors: (\d+)", run.out)
+    return m.group(1).decode() if m else "?"
+
+
+def first_class_size(run):
+    """Nodes on the report's first "Nodes with common color:" line, or None."""
+    if run.capped or run.status != 0:
+        return None
+    for line in run.out.splitlines():
+        if line.startswith(b"Nodes with common color:"):
+            return len(line.split(b":", 1)[1].split())
+    return None
+
+
+def last_line(run):
+    lines = run.out.decode(errors="replace").strip().splitlines()
+    return lines[-1].strip() if lines else ""
+
+
+def secs(x, cap=None):
+    if x is None:
+        return f"> {cap:g}" if cap is not None else "—"
+    return f"{x:.3f}"
+
+
+def mib(kib):
+    return "—" if kib is None else f"{kib / 1024:.1f}"
+
+
+def ratio(new, old):
+    return "—" if new is None or old is None or old <= 0 else f"{new / old:.2f}"
+
+
+def same_report(new, old):
+    if new.capped or old.capped:
+        return "—"
+    return "yes" if new.out == old.out and new.status == old.status else "NO"
+
+
+def read_graph_table(graphs_dir):
+    """Rows (name, nodes, tier) of the graphs' README table, in its order.
+
+    The table is the one whose fifth column is the tier: graph | nodes | edges | χ | tier | ...
+    """
+    rows = []
+    with open(os.path.join(graphs_dir, "..", "README.md")) as f:
+        for line in f:
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) >= 5 and cells[1].isdigit() and cells[4].isdigit():
+                rows.append((cells[0], int(cells[1]), int(cells[4])))
+    return rows
+
+
+def read_dimacs(path):
+    """(n, sorted distinct edges (u, v) with u <= v) of a DIMACS edge file."""
+    n = 0
+    edges = set()
+    with open(path, newline="\n") as f:  # a lone '\r' inside a line is a blank, not a line break
+        for line in f:
+            parts = line.split()
+            if not parts:
+                continue
+            if parts[0] == "p":
+                n = int(parts[2])
+            elif parts[0] == "e":
+                a, b = int(parts[1]), int(parts[2])
+                edges.add((a, b) if a <= b else (b, a))
+    return n, sorted(edges)
+
+
+# ---------------------------------------------------------------------------------------------
+# Selection and output
+
+
+class Bench:
+    def __init__(self, args, workdir):
+        self.args = args
+        self.workdir = workdir
+        self.program = os.path.join(args.build, "hueweaver")
+        self.binaries = [self.program] + ([args.baseline] if args.baseline else [])
+
+    def selected(self, name):
+        def hit(pattern):
+            pattern = pattern.strip()
+            if any(c in pattern for c in "*?["):
+                return fnmatch.fnmatchcase(name, pattern)
+            return pattern in name
+        only = [p for p in (self.args.only or "").split(",") if p.strip()]
+        skip = [p for p in (self.args.skip or "").split(",") if p.strip()]
+        return (not only or any(hit(p) for p in only)) and not any(hit(p) for p in skip)
+
+    def cap(self, default):
+        return self.args.cap if self.args.cap is not None else default
+
+    def runs(self, default):
+        return self.args.runs if self.args.runs is not None else default
+
+    def baseline_head(self):
+        return " old s | new / old | same report |" if self.args.baseline else ""
+
+    def baseline_rule(self):
+        return "---|---|---|" if self.args.baseline else ""
+
+    def baseline_cells(self, results, cap):
+        if not self.args.baseline:
+            return ""
+        new, old = results
+        return f" {secs(old.seconds, cap)} | {ratio(new.seconds, old.seconds)} | {same_report(new, old)} |"
+
+
+def header(args):
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            cpu = next((l.split(":", 1)[1].strip() for l in f if l.startswith("model name")), cpu)
+    except OSError:
+        pass
+    mem = ""
+    try:
+        with open("/proc/meminfo") as f:
+            kib = next(int(l.split()[1]) for l in f if l.startswith("MemTotal"))
+        mem = f", {kib / MIB:.0f} GiB"
+    except (OSError, StopIteration):
+        pass
+    load = ", load average %.2f %.2f %.2f at start" % os.getloadavg()
+    commit = subprocess.run(["git", "-C", REPO, "rev-parse", "--short", "HEAD"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True).stdout.strip() or "unknown"
+    command = shlex.join(["bench/sparse_bench.py"] + sys.argv[1:])
+    print("# Sparse graphs at scale\n")
+    print(f"- Machine: {platform.node()}, {cpu}, {os.cpu_count()} cores{mem}, "
+          f"Linux {platform.release()}{load}")
+    print(f"- Date: {datetime.datetime.now().astimezone().strftime('%Y-%m-%d %H:%M %Z')}")
+    print(f"- Command: `{command}`")
+    print(f"- Binary: `{args.build}/hueweaver` (checkout at {commit})"
+          + (f"; baseline: `{args.baseline}`" if args.baseline else ""))
+    print()
+
+
+# ---------------------------------------------------------------------------------------------
+# Sections
+
+
+def scale_cases(sizes):
+    """(name, family, sizes, order, big) of the scale section, in table order."""
+    cases = []
+    for family in ("tree-recursive", "tree-uniform"):
+        for n, label in ((10**4, "1e4"), (10**5, "1e5"), (10**6, "1e6")):
+            for order in ("as-is", "shuffled"):
+                name = f"{family}-{label}" + ("-shuffled" if order == "shuffled" else "")
+                cases.append((name, family, [str(n)], order, n >= 10**6))
+    for a in (100, 300):
+        for order in ("as-is", "shuffled"):
+            name = f"grid-{a}x{a}" + ("-shuffled" if order == "shuffled" else "")
+            cases.append((name, "grid", [str(a), str(a)], order, False))
+    for n in (1000, 1500, 10**4):
+        for order in ("as-is", "sorted-x"):
+            name = f"udg-{n}-d6" + ("-sorted-x" if order == "sorted-x" else "")
+            cases.append((name, "udg", [str(n), "6"], order, False))
+    for n, m in ((300, 750), (1000, 1500)):
+        cases.append((f"gnm-{n}-{m}", "gnm", [str(n), str(m)], "as-is", False))
+    if sizes == "small":
+        cases = [c for c in cases if not c[4]]
+    return cases
+
+
+def generated(bench, name, family, sizes, order):
+    """Path, node count and edge count of a generated graph (seed 1), written to the work directory."""
+    n, edges = graph_gen.generate(family, sizes, 1, order)
+    path = os.path.join(bench.workdir, name + ".col")
+    graph_gen.write_graph(path, n, edges, "dimacs",
+                          f"graph_gen.py {family} {' '.join(sizes)} --seed 1 --order {order}")
+    return path, n, edges
+
+
+def section_scale(bench):
+    cap, runs = bench.cap(120), bench.runs(3)
+    cases = [c for c in scale_cases(bench.args.sizes) if bench.selected(c[0])]
+    print("## Scale: generated sparse graphs\n")
+    print(f"Whole process, wall seconds (median of {runs}), capped at {cap:g} s; peak resident memory "
+          "of the first run (GNU time); bound = 30 MB + 150 bytes x (nodes + edges), MB = 2^20 bytes. "
+          "Seed 1; a shuffled or sorted case is the same graph as the one above it, renumbered.\n")
+    if not cases:
+        print("(no case selected)\n")
+        return
+    print("| case | nodes | edges | colours | seconds | peak MB | bound MB | within bound |"
+          + bench.baseline_head())
+    print("|---|---|---|---|---|---|---|---|" + bench.baseline_rule())
+    within, finished, failures = 0, 0, []
+    for name, family, sizes, order, _ in cases:
+        path, n, edges = generated(bench, name, family, sizes, order)
+        m = len(edges)
+        del edges
+        results = measure(bench.binaries, path, cap, runs, memory=True)
+        new = results[0]
+        bound = 30 * MIB + 150 * (n + m)
+        ok = "—"
+        if not new.capped and new.status != 0:
+            failures.append((name, new))
+        elif new.peak_kib is not None and not new.capped:
+            finished += 1
+            ok = "yes" if new.peak_kib * 1024 <= bound else "NO"
+            within += ok == "yes"
+        print(f"| {name} | {n} | {m} | {colours(new)} | {secs(new.seconds, cap)} | {mib(new.peak_kib)} | "
+              f"{bound / MIB:.1f} | {ok} |" + bench.baseline_cells(results, cap), flush=True)
+    print(f"\n- within the memory bound: {within} of {finished} finished runs")
+    for name, run in failures:
+        print(f"- {name}: exit {run.status}, last line `{last_line(run)}`")
+    print()
+
+
+def write_lp(path, name, n, edges):
+    """The edge formulation of a maximum independent set, CPLEX LP format.
+
+    A self-loop v v becomes x_v <= 0: such a node is in no independent set.
+    """
+    lines = [f"\\ maximum independent set of {name}: edge formulation", "Maximize"]
+    terms = [f"x{v}" for v in range(1, n + 1)]
+    for i in range(0, len(terms), 10):
+        lines.append((" obj: " if i == 0 else "  + ") + " + ".join(terms[i:i + 10]))
+    lines.append("Subject To")
+    for k, (u, v) in enumerate(edges, 1):
+        lines.append(f" e{k}: x{u} + x{v} <= 1" if u != v else f" e{k}: x{u} <= 0")
+    lines.append("Binary")
+    for i in range(0, len(terms), 10):
+        lines.append(" " + " ".join(terms[i:i + 10]))
+    lines.append("End")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def find_cbc():
+    """Path of cbc; installs coinor-cbc when it is missing and this runs as root, else None."""
+    path = shutil.which("cbc")
+    if path or os.geteuid() != 0 or not shutil.which("apt-get"):
+        return path
+    print("cbc is missing: apt-get install -y coinor-cbc", file=sys.stderr)
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    quiet = {"stdout": sys.stderr, "stderr": sys.stderr, "env": env}
+    if subprocess.run(["apt-get", "install", "-y", "coinor-cbc"], **quiet).returncode != 0:
+        subprocess.run(["apt-get", "update"], **quiet)
+        subprocess.run(["apt-get", "install", "-y", "coinor-cbc"], **quiet)
+    return shutil.which("cbc")
+
+
+def run_cbc(cbc, lp, cap):
+    """(wall seconds or None, proven optimum or None) of `cbc LP solve`."""
+    seconds, _, _, out = run_once([cbc, lp, "solve"], cap)
+    if seconds is None:
+        return None, None
+    text = out.decode(errors="replace")
+    m = re.search(r"Objective value:\s+(-?[\d.]+)", text)
+    if "Result - Optimal solution found" not in text or not m:
+        return seconds, None
+    return seconds, abs(round(float(m.group(1))))
+
+
+def section_cbc(bench):
+    cap, runs = bench.cap(120), bench.runs(1)
+    print("## One maximum independent set by CBC against the whole colouring\n")
+    print(f"CBC: `cbc FILE.lp solve` on the edge formulation, one run, capped at {cap:g} s, wall seconds "
+          "including reading the LP file. hueweaver: the whole colouring report, wall seconds "
+          f"(median of {runs}); its first class is a maximum independent set of the whole graph, "
+          "so its size is α.\n")
+    cases = [(f"udg-{n}-d6", ("udg", [str(n), "6"])) for n in (1500, 10**4)]
+    cases += [(g, None) for g in ("ash331GPIA", "will199GPIA", "DSJR500.1")]
+    cases = [c for c in cases if bench.selected(c[0])]
+    if not cases:
+        print("(no case selected)\n")
+        return
+    cbc = find_cbc()
+    if cbc is None:
+        print("CBC is not installed: run `sudo apt-get install coinor-cbc` (Debian/Ubuntu), "
+              "or run this script as root to have it installed.\n")
+        return
+    print("| graph | nodes | edges | CBC s | CBC α (proven) | hueweaver s | colours | hueweaver α | agree |"
+          + bench.baseline_head())
+    print("|---|---|---|---|---|---|---|---|---|" + bench.baseline_rule())
+    for name, gen in cases:
+        if gen:
+            path, n, edges = generated(bench, name, gen[0], gen[1], "as-is")
+        else:
+            path = os.path.join(bench.args.graphs, name + ".col")
+            if not os.path.exists(path):
+                print(f"| {name} | missing: {path} | | | | | | | |")
+                continue
+            n, edges = read_dimacs(path)
+        lp = os.path.join(bench.workdir, name + ".lp")
+        write_lp(lp, name, n, edges)
+        c_seconds, c_alpha = run_cbc(cbc, lp, cap)
+        results = measure(bench.binaries, path, cap, runs)
+        new = results[0]
+        alpha = first_class_size(new)
+        agree = "—" if alpha is None or c_alpha is None else ("yes" if alpha == c_alpha else "NO")
+        shown_alpha = "—" if c_alpha is None else str(c_alpha)
+        print(f"| {name} | {n} | {len(edges)} | {secs(c_seconds, cap)} | {shown_alpha} | "
+              f"{secs(new.seconds, cap)} | {colours(new)} | {'—' if alpha is None else alpha} | {agree} |"
+              + bench.baseline_cells(results, cap), flush=True)
+    print()
+
+
+def shared_graph(bench, name):
+    path = os.path.join(bench.args.graphs, name + ".col")
+    return path if os.path.exists(path) else None
+
+
+def section_tier3(bench):
+    cap, runs = bench.cap(60), bench.runs(1)
+    rows = [r for r in read_graph_table(bench.args.graphs) if r[2] == 3 and bench.selected(r[0])]
+    print("## Tier 3\n")
+    print(f"The whole colouring report, capped at {cap:g} s, wall seconds (median of {runs}).\n")
+    if not rows:
+        print("(no case selected)\n")
+        return
+    print("| graph | nodes | finished | seconds | colours |" + bench.baseline_head())
+    print("|---|---|---|---|---|" + bench.baseline_rule())
+    finished = 0
+    for name, nodes, _ in rows:
+        path = shared_graph(bench, name)
+        if path is None:
+            print(f"| {name} | {nodes} | missing file | | |")
+            continue
+        results = measure(bench.binaries, path, cap, runs)
+        new = results[0]
+        done = not new.capped and new.status == 0
+        finished += done
+        print(f"| {name} | {nodes} | {'yes' if done else 'no'} | {secs(new.seconds, cap)} | {colours(new)} |"
+              + bench.baseline_cells(results, cap), flush=True)
+    print(f"\n- finished within {cap:g} s: {finished} of {len(rows)}\n")
+
+
+def slower(new, old):
+    """More than 20 % slower, and by more than 5 ms (below that it is process start-up noise)."""
+    if new.capped:
+        return not old.capped
+    if old.capped:
+        return False
+    return new.seconds > 1.2 * old.seconds and new.seconds - old.seconds > 0.005
+
+
+def section_ladder(bench):
+    cap, runs = bench.cap(120), bench.runs(1)
+    print("## Tier 1 and 2 ladder against the baseline\n")
+    if not bench.args.baseline:
+        print("Needs `--baseline PATH` (the binary to compare against).\n")
+        return
+    rows = [r for r in read_graph_table(bench.args.graphs) if r[2] in (1, 2) and bench.selected(r[0])]
+    print(f"The whole colouring report of both binaries, runs interleaved, wall seconds (median of {runs}), "
+          f"capped at {cap:g} s. \"slower\" marks new > 1.2 x old and by more than 5 ms; such a graph is "
+          "run again, both binaries interleaved at least 5 times, and the row shows that series.\n")
+    if not rows:
+        print("(no case selected)\n")
+        return
+    print("| graph | tier | nodes | colours | new s | old s | new / old | same report | slower |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    totals = {}
+    for name, nodes, tier in rows:
+        path = shared_graph(bench, name)
+        if path is None:
+            print(f"| {name} | {tier} | {nodes} | missing file | | | | | |")
+            continue
+        new, old = measure(bench.binaries, path, cap, runs)
+        flag = slower(new, old)
+        note = "SLOWER" if flag else ""
+        if flag and not new.capped:
+            # One slow sample on a shared machine is often just another process's time
+            # slice: a flag stands only if a longer interleaved series repeats it.
+            again = max(5, 2 * runs)
+            new, old = measure(bench.binaries, path, cap, again)
+            flag = slower(new, old)
+            note = f"{'SLOWER' if flag else 'no'} (rerun of {again})"
+        same = same_report(new, old)
+        t = totals.setdefault(tier, {"graphs": 0, "new": 0.0, "old": 0.0, "slower": [], "differ": [], "capped": []})
+        t["graphs"] += 1
+        if new.capped or old.capped:
+            t["capped"].append(name)
+        else:
+            t["new"] += new.seconds
+            t["old"] += old.seconds
+        if flag:
+            t["slower"].append(name)
+        if same == "NO":
+            t["differ"].append(name)
+        print(f"| {name} | {tier} | {nodes} | {colours(new)} | {secs(new.seconds, cap)} | "
+              f"{secs(old.seconds, cap)} | {ratio(new.seconds, old.seconds)} | {same} | "
+              f"{note} |", flush=True)
+    print("\n| tier | graphs | new s total | old s total | new / old | slower by > 20 % | reports differ | capped |")
+    print("|---|---|---|---|---|---|---|---|")
+    for tier in sorted(totals):
+        t = totals[tier]
+        listed = lambda names: f"{len(names)}" + (f" ({', '.join(names)})" if names else "")
+        print(f"| {tier} | {t['graphs']} | {t['new']:.3f} | {t['old']:.3f} | {ratio(t['new'], t['old'])} | "
+              f"{listed(t['slower'])} | {listed(t['differ'])} | {listed(t['capped'])} |")
+    print("\nTotals leave out graphs where either binary hit the cap.\n")
+
+
+# ---------------------------------------------------------------------------------------------
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Sparse graphs at scale: benchmarks as markdown tables.",
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(REPO, "build", "release"),
+                        help="build directory holding hueweaver (default: build/release)")
+    parser.add_argument("--baseline", help="a second hueweaver binary to compare against")
+    parser.add_argument("--graphs", help="directory of the shared DIMACS files "
+                        "(default: ../shared/graphs/dimacs beside the checkout, else " + SHARED_GRAPHS + ")")
+    parser.add_argument("--sections", default="scale,cbc,tier3", help="scale,cbc,tier3,ladder")
+    parser.add_argument("--ladder", action="store_true", help="add the ladder section")
+    parser.add_argument("--runs", type=int, help="runs per case (default: 3 for scale, 1 elsewhere)")
+    parser.add_argument("--cap", type=float, help="seconds per run (default: 120; 60 for tier3)")
+    parser.add_argument("--sizes", choices=("small", "all"), default="all",
+                        help="small leaves out the 10^6-node graphs")
+    parser.add_argument("--only", help="comma-separated patterns: run only the matching cases")
+    parser.add_argument("--skip", help="comma-separated patterns: leave out the matching cases")
+    parser.add_argument("--keep", metavar="DIR", help="keep generated graphs and LP files in DIR")
+    args = parser.parse_args()
+
+    sections = [s.strip() for s in args.sections.split(",") if s.strip()]
+    if args.ladder and "ladder" not in sections:
+        sections.append("ladder")
+    unknown = set(sections) - {"scale", "cbc", "tier3", "ladder"}
+    if unknown:
+        parser.error(f"unknown section(s): {', '.join(sorted(unknown))}")
+    if args.runs is not None and args.runs < 1:
+        parser.error("--runs must be at least 1")
+    if args.graphs is None:
+        beside = os.path.normpath(os.path.join(REPO, "..", "shared", "graphs", "dimacs"))
+        args.graphs = beside if os.path.isdir(beside) else SHARED_GRAPHS
+    program = os.path.join(args.build, "hueweaver")
+    if not os.access(program, os.X_OK):
+        sys.exit(f"no {program}: build it first (cmake --preset release && cmake --build --preset release -j2)")
+    if args.baseline and not os.access(args.baseline, os.X_OK):
+        sys.exit(f"no baseline binary {args.baseline}")
+    if not os.access(GNU_TIME, os.X_OK):
+        print(f"{GNU_TIME} is missing (apt-get install time): no memory figures", file=sys.stderr)
+
+    header(args)
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+        workdir_context = None
+        workdir = args.keep
+    else:
+        workdir_context = tempfile.TemporaryDirectory(prefix="sparse_bench_")
+        workdir = workdir_context.name
+    try:
+        bench = Bench(args, workdir)
+        for name, section in (("scale", section_scale), ("cbc", section_cbc), ("tier3", section_tier3),
+                              ("ladder", section_ladder)):
+            if name in sections:
+                section(bench)
+    finally:
+        if workdir_context:
+            workdir_context.cleanup()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
