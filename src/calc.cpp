@@ -1,6 +1,7 @@
 #include "calc.h"
 
 #include "mis_search.h"
+#include "progress.h"
 
 #include <cassert>
 #include <cstdio>
@@ -246,12 +247,16 @@ solution *get_solution()
         return nullptr;
     result_list = tail;
     cover_mask = blend(result_list, n);
+    // For the progress display: the classes taken and the nodes they hold.
+    int classes_taken = 1;
+    long long coloured = count(tail->members, n);
     for (;;) {
         int covered = is_perfect_match(result_list, n);
         if (covered == 1)
             return result_list;
         if (covered == -1 || cover_mask == nullptr)
             return nullptr;
+        progress_class(classes_taken + 1, coloured);
         // Invariant: cover_mask is the union of the result list.
         const unsigned char *next = largest_disjoint(cover_mask);
         if (next == nullptr)
@@ -260,5 +265,7 @@ solution *get_solution()
         if (tail == nullptr)
             return nullptr;
         re_blend(cover_mask, tail, n);
+        ++classes_taken;
+        coloured += count(tail->members, n);
     }
 }
