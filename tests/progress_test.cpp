@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,19 +239,61 @@ std::vector<long long> class_sizes(const std::string &report)
     return sizes;
 }
 
+// True when text is a clock reading as the display writes it: minutes and
+// seconds (M:SS), or hours, minutes and seconds (H:MM:SS).
+bool is_elapsed(const std::string &text)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text)
+        if (c == ':')
+            parts.emplace_back();
+        else if (c >= '0' && c <= '9')
+            parts.back() += c;
+        else
+            return false;
+    if (parts.size() < 2 || parts.size() > 3 || parts[0].empty())
+        return false;
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].size() != 2 || parts[i][0] > '5')
+            return false;
+    return true;
+}
+
 // "" when text is a whole status line for a graph of n nodes coloured with
 // classes of the given sizes, one that could be shown at some moment of the
 // run; otherwise what is wrong. class_number receives the class it names.
 std::string check_status_line(const std::string &text, int n, const std::vector<long long> &sizes, int &class_number)
 {
-    static const std::regex shape(
-        R"(class ([0-9]+)(, size [0-9]+)?: ([0-9]+)/([0-9]+) nodes coloured \(([0-9]+)%\), elapsed ([0-9]+:)?[0-5]?[0-9]:[0-5][0-9])");
-    std::smatch field;
-    if (!std::regex_match(text, field, shape))
+    // The numbers are read leniently, then the line is written again from
+    // them and must come out the same.
+    const char *rest = text.c_str();
+    int used = 0;
+    int size = 0;
+    long long coloured = 0;
+    int nodes = 0;
+    int percent = 0;
+    char elapsed[48] = "";
+    if (std::sscanf(rest, "class %d%n", &class_number, &used) != 1)
         return "not a status line: '" + text + "'";
-    class_number = std::stoi(field[1]);
-    const long long coloured = std::stoll(field[3]);
-    if (std::stoi(field[4]) != n)
+    rest += used;
+    const bool has_size = std::strncmp(rest, ", size ", 7) == 0;
+    if (has_size) {
+        if (std::sscanf(rest, ", size %d%n", &size, &used) != 1)
+            return "not a status line: '" + text + "'";
+        rest += used;
+    }
+    if (std::sscanf(rest, ": %lld/%d nodes coloured (%d%%), elapsed %47s", &coloured, &nodes, &percent, elapsed) != 4 ||
+        !is_elapsed(elapsed))
+        return "not a status line: '" + text + "'";
+    std::ostringstream rebuilt;
+    rebuilt << "class " << class_number;
+    if (has_size)
+        rebuilt << ", size " << size;
+    rebuilt << ": " << coloured << '/' << nodes << " nodes coloured (" << percent << "%), elapsed " << elapsed;
+    if (rebuilt.str() != text)
+        return "not a status line: '" + text + "'";
+
+    if (nodes != n)
         return "wrong node count: '" + text + "'";
     if (class_number < 1 || class_number > static_cast<int>(sizes.size()))
         return "no such class: '" + text + "'";
@@ -260,7 +302,7 @@ std::string check_status_line(const std::string &text, int n, const std::vector<
         before += sizes[static_cast<size_t>(k)];
     if (coloured != before)
         return "classes before it hold " + std::to_string(before) + " nodes: '" + text + "'";
-    if (std::stoll(field[5]) != coloured * 100 / n)
+    if (percent != coloured * 100 / n)
         return "wrong percentage: '" + text + "'";
     return "";
 }
@@ -317,8 +359,9 @@ protected:
 };
 
 // A graph of a few hundred nodes that keeps the search busy for a while,
-// so that later classes get drawn too.
-constexpr int busy_nodes = 300;
+// so that later classes get drawn too; 299 nodes, so that the percentages
+// of its counts are not whole numbers and their rounding shows.
+constexpr int busy_nodes = 299;
 
 // Standard error on the terminal, standard output to a file: the terminal
 // gets nothing but status lines, each true to the classes of the report,
@@ -340,7 +383,7 @@ TEST_F(Progress, StatusLinesOnTheTerminalLeaveStandardOutputAlone)
     EXPECT_EQ(draws->back(), "") << "the last line is not erased";
     draws->pop_back();
     // A delay of 0 draws the first line as the solving starts.
-    EXPECT_EQ(draws->front(), "class 1: 0/300 nodes coloured (0%), elapsed 0:00");
+    EXPECT_EQ(draws->front(), "class 1: 0/" + std::to_string(busy_nodes) + " nodes coloured (0%), elapsed 0:00");
     int last_class = 1;
     for (const std::string &text : *draws) {
         int class_number = 0;
