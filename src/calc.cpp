@@ -1,6 +1,7 @@
 #include "calc.h"
 
 #include "engine.h"
+#include "progress.h"
 
 #include <cassert>
 #include <cstdio>
@@ -277,6 +278,7 @@ static solution *select_by_search()
     search_limit = n;
     solution *tail = nullptr;
     for (int class_number = 0; uncoloured_count > 0; ++class_number) {
+        progress_class(class_number + 1, n - uncoloured_count);
         int size = engine_first_met_list(search_engine, uncoloured, uncoloured_count, search_limit, search_choice);
         if (size <= 0)
             return nullptr;

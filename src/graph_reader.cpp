@@ -11,6 +11,9 @@
 #include <cstring>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Words as they come off the file, read in large blocks. A word is a maximal
@@ -469,6 +472,15 @@ load_status read_graph(text_reader &reader, load_result *result)
     return load_ok;
 }
 
+// Fills result for a file that was never opened: status, and nothing else.
+void refuse_unopened(load_status status, load_result *result)
+{
+    result->status = status;
+    result->node_count = 0;
+    result->edges = nullptr;
+    result->detail[0] = '\0';
+}
+
 } // namespace
 
 void load_graph_stream(std::FILE *file, load_result *result)
@@ -494,12 +506,21 @@ void load_graph_file(const char *path, load_result *result)
     std::FILE *file = std::fopen(path, "r");
     if (file == nullptr) {
         // Opening takes memory too: running out there is not a missing file.
-        result->status = errno == ENOMEM ? load_no_memory : load_cannot_open;
-        result->node_count = 0;
-        result->edges = nullptr;
-        result->detail[0] = '\0';
+        refuse_unopened(errno == ENOMEM ? load_no_memory : load_cannot_open, result);
         return;
     }
     load_graph_stream(file, result);
     std::fclose(file);
+}
+
+void load_graph_stdin(load_result *result)
+{
+    // A closed descriptor 0 has no file behind it at all, like a path that
+    // can't be opened; anything open (a directory, a write-only descriptor)
+    // is left to the reading, which fails for those.
+    if (fcntl(STDIN_FILENO, F_GETFD) == -1) {
+        refuse_unopened(load_cannot_open, result);
+        return;
+    }
+    load_graph_stream(stdin, result);
 }

@@ -43,4 +43,9 @@ void load_graph_file(const char *path, load_result *result);
 // The same for a stream already open for reading; it is not closed.
 void load_graph_stream(std::FILE *file, load_result *result);
 
+// The same for standard input, which is read to its end on success and
+// never closed. A closed descriptor 0 is load_cannot_open, like a file that
+// can't be opened.
+void load_graph_stdin(load_result *result);
+
 #endif

@@ -1,15 +1,24 @@
 // The driver: the command line, the graph file, the report and the exit
-// status. Every line goes to standard output.
+// status. Every line goes to standard output; standard error carries only
+// the progress display, and only on a terminal.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "calc.h"
 #include "graph_reader.h"
+#include "progress.h"
 #include "vector.h"
 #include "vector_solutions.h"
 
 edge_node *root_node = nullptr;
 int number_of_nodes = 0;
+
+// The project's version, set by the build. A build outside CMake (the fuzz
+// harness compiles the sources directly) has none to give.
+#ifndef HUEWEAVER_VERSION
+#define HUEWEAVER_VERSION "unknown"
+#endif
 
 // Why the last parse_file failed, for the driver's message.
 static load_result last_load;
@@ -34,12 +43,15 @@ void print_help()
     std::printf("usage: hueWeaver.exe <data-file>\n");
 }
 
-// Reads the graph file at path into number_of_nodes and root_node. Returns 1
-// on success and 0 on any failure, with the reason left in last_load; on 0
-// neither is touched. Prints nothing.
+// Reads the graph file at path ("-": standard input) into number_of_nodes
+// and root_node. Returns 1 on success and 0 on any failure, with the reason
+// left in last_load; on 0 neither is touched. Prints nothing.
 int parse_file(const char *path)
 {
-    load_graph_file(path, &last_load);
+    if (std::strcmp(path, "-") == 0)
+        load_graph_stdin(&last_load);
+    else
+        load_graph_file(path, &last_load);
     if (last_load.status != load_ok)
         return 0;
     number_of_nodes = last_load.node_count;
@@ -123,8 +135,13 @@ void print_detail(const solution *list)
 int main(int argc, char **argv)
 {
     root_node = nullptr;
-    if (argc != 2) {
+    // The options, only ever alone; a file of such a name is "./-h".
+    if (argc != 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
         print_help();
+        return finish(0);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("hueweaver %s\n", HUEWEAVER_VERSION);
         return finish(0);
     }
     std::printf("loading data ... ");
@@ -139,7 +156,13 @@ int main(int argc, char **argv)
         std::printf("Cannot initialize problem solver\n");
         return finish(exit_failure_status);
     }
+    // The display runs while the classes are chosen, where a long run spends
+    // its time; "Solving problem ... please wait" is out by now (standard
+    // output to a terminal is flushed line by line), and nothing is printed
+    // until the line is erased again.
+    progress_start(number_of_nodes);
     solution *classes = get_solution();
+    progress_stop();
     // A graph without nodes is coloured by no class at all; anywhere else
     // an empty result means a node no class could take.
     if (classes == nullptr && number_of_nodes != 0) {

@@ -38,23 +38,45 @@ std::string read_all(const fs::path &path)
     return text.str();
 }
 
-// Runs the program in dir with the given arguments, stdin closed.
-run_result run_program(const fs::path &dir, const std::vector<std::string> &args, const char *stdout_path = nullptr)
+// What a run's standard input is.
+struct input {
+    enum source { null_device, piped, opened, closed };
+    source from = null_device;
+    std::string text{}; // piped: the bytes in the pipe; opened: the path, from the run's directory
+};
+
+// Runs the program in dir with the given arguments and standard input.
+run_result run_program(const fs::path &dir, const std::vector<std::string> &args, const char *stdout_path = nullptr,
+                       const input &stdin_from = {})
 {
     const fs::path out_path = dir / ".stdout";
     const fs::path err_path = dir / ".stderr";
+    // The whole text goes into the pipe before the program starts, so it
+    // must fit the pipe's buffer (64 KiB on Linux).
+    int pipe_ends[2] = {-1, -1};
+    if (stdin_from.from == input::piped) {
+        EXPECT_LT(stdin_from.text.size(), 65536u);
+        EXPECT_EQ(pipe(pipe_ends), 0);
+        EXPECT_EQ(write(pipe_ends[1], stdin_from.text.data(), stdin_from.text.size()),
+                  static_cast<ssize_t>(stdin_from.text.size()));
+        close(pipe_ends[1]);
+    }
     pid_t child = fork();
     if (child == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(120);
         int out = open(stdout_path != nullptr ? stdout_path : out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int in = open("/dev/null", O_RDONLY);
+        int in = stdin_from.from == input::piped   ? pipe_ends[0]
+                 : stdin_from.from == input::opened ? open(stdin_from.text.c_str(), O_RDONLY)
+                                                    : open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0)
             _exit(121);
         dup2(out, 1);
         dup2(err, 2);
         dup2(in, 0);
+        if (stdin_from.from == input::closed)
+            close(0);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(HUEWEAVER_BINARY));
         for (const auto &a : args)
@@ -63,6 +85,8 @@ run_result run_program(const fs::path &dir, const std::vector<std::string> &args
         execv(HUEWEAVER_BINARY, argv.data());
         _exit(122);
     }
+    if (pipe_ends[0] >= 0)
+        close(pipe_ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
     run_result result;
@@ -102,14 +126,19 @@ struct cli_case {
     std::optional<std::string> file; // written as graph.txt when present
     std::string expected;
     int status;
+    input stdin_from = {};
 };
 
 const std::string help = "Graph Coloring problem solver by Tarvolen (R/31742)\nusage: hueWeaver.exe <data-file>\n";
 const std::string loaded4 = "loading data ... done\nNumber of nodes: 4\nSolving problem ... please wait\n\n";
-std::string invalid(const std::string &reason)
+std::string invalid(const std::string &reason, const std::string &path = "graph.txt")
 {
-    return "loading data ... Invalid data file (graph.txt): " + reason + "\n";
+    return "loading data ... Invalid data file (" + path + "): " + reason + "\n";
 }
+const std::string path4 = "4\n1 2\n2 3\n3 4\n";
+const std::string path4_dimacs = "c the path\np edge 4 3\ne 1 2\ne 2 3\ne 3 4\n";
+const std::string path4_report = loaded4 + "Number of colors: 3\nNodes with common color: 1 4\n"
+                                           "Nodes with common color: 2\nNodes with common color: 3\n";
 
 const cli_case cli_cases[] = {
     // The command line.
@@ -118,11 +147,32 @@ const cli_case cli_cases[] = {
     {"missing file", {"missing.txt"}, std::nullopt, "loading data ... Cannot find data file (missing.txt)\n", 255},
     {"empty path", {""}, std::nullopt, "loading data ... Cannot find data file ()\n", 255},
     {"directory", {"."}, std::nullopt, "loading data ... Cannot read data file (.)\n", 255},
+    {"-h", {"-h"}, std::nullopt, help, 0},
+    {"--help", {"--help"}, std::nullopt, help, 0},
+    {"--version", {"--version"}, std::nullopt, "hueweaver " HUEWEAVER_VERSION "\n", 0},
+    {"an option beside a path", {"-h", "graph.txt"}, "4\n1 2\n", help, 0},
+    {"--version beside a path", {"--version", "graph.txt"}, "4\n1 2\n", help, 0},
+    {"a path that looks like an option", {"./-h"}, std::nullopt, "loading data ... Cannot find data file (./-h)\n",
+     255},
+    {"an unknown option is a path", {"--colour"}, std::nullopt,
+     "loading data ... Cannot find data file (--colour)\n", 255},
+
+    // Standard input as the graph file.
+    {"stdin piped", {"-"}, std::nullopt, path4_report, 0, {input::piped, path4}},
+    {"stdin piped DIMACS", {"-"}, std::nullopt, path4_report, 0, {input::piped, path4_dimacs}},
+    {"stdin from a file", {"-"}, path4, path4_report, 0, {input::opened, "graph.txt"}},
+    {"stdin empty", {"-"}, std::nullopt, invalid("no node count", "-"), 255, {input::piped, ""}},
+    {"stdin /dev/null", {"-"}, std::nullopt, invalid("no node count", "-"), 255},
+    {"stdin invalid", {"-"}, std::nullopt, invalid("line 3: node 5 is not in 1..4", "-"), 255,
+     {input::piped, "4\n1 2\n2 5\n"}},
+    {"stdin a directory", {"-"}, std::nullopt, "loading data ... Cannot read data file (-)\n", 255,
+     {input::opened, "."}},
+    {"stdin closed", {"-"}, std::nullopt, "loading data ... Cannot find data file (-)\n", 255, {input::closed}},
+    {"a file named -", {"./-"}, std::nullopt, "loading data ... Cannot find data file (./-)\n", 255,
+     {input::piped, path4}},
 
     // Reports.
-    {"path", {"graph.txt"}, "4\n1 2\n2 3\n3 4\n",
-     loaded4 + "Number of colors: 3\nNodes with common color: 1 4\nNodes with common color: 2\n"
-               "Nodes with common color: 3\n", 0},
+    {"path", {"graph.txt"}, path4, path4_report, 0},
     {"repeated pairs dropped", {"graph.txt"}, "4\n1 2\n2 1\n1 2\n2 3\n3 2\n3 4\n",
      loaded4 + "Number of colors: 3\nNodes with common color: 1 4\nNodes with common color: 2\n"
                "Nodes with common color: 3\n", 0},
@@ -195,7 +245,7 @@ TEST_F(Cli, Table)
         SCOPED_TRACE(c.name);
         if (c.file)
             write("graph.txt", *c.file);
-        run_result got = run_program(dir, c.args);
+        run_result got = run_program(dir, c.args, nullptr, c.stdin_from);
         EXPECT_EQ(got.out, c.expected);
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.err, "");

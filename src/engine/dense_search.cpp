@@ -32,6 +32,7 @@
 #include "dense_search.h"
 
 #include "node_bitset.h"
+#include "progress.h"
 
 #include <algorithm>
 #include <bit>
@@ -65,6 +66,7 @@ struct context {
     int stop_at;
     int base;
     int *best_set;
+    bool publish = false;  // the size of a whole class: shown on the progress line
 };
 
 class searcher {
@@ -559,6 +561,7 @@ bool searcher::record(int cnt, context &c) {
     if (cnt <= c.best) return false;
     c.best = cnt;
     std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
+    if (c.publish) progress_size(cnt);
     return cnt >= c.stop_at;
 }
 
@@ -817,7 +820,8 @@ int searcher::first_met(int size_limit, unsigned char *chosen) {
     std::vector<int> buf;
     int g = greedy(buf);
     buf.resize(m_);
-    context c{g, size_limit, 0, buf.data()};
+    context c{g, size_limit, 0, buf.data(), true};
+    progress_size(g);
     if (g < size_limit) {
         level &L0 = lv(0);
         node_bitset all(m_);

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "progress.h"
+
 namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
 }  // namespace
@@ -146,7 +148,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
         state_[at(candidates[i])] = undecided;
 
     induce(g_, candidates, count, local_of_, sub_);
-    exact_maximum(sub_, 0, 0, found_, options, stats.exact);
+    progress_size(exact_maximum(sub_, 0, 0, found_, options, stats.exact));
     for (int i : found_)
         witness_[at(candidates[i])] = 1;
 
