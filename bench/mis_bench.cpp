@@ -134,12 +134,14 @@ int main(int argc, char **argv) {
             limit = size;
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (verbose)
-                std::printf("  class %d: size %d, %.3f s, %s, decisions %lld, disagree %lld, swaps %lld, "
-                            "searches %lld (%lld vertices, largest component %d), exact calls %lld: "
+                std::printf("  class %d: size %d, %.3f s, %s, decisions %lld, loose %lld, disagree %lld, swaps %lld, "
+                            "closures %lld (yes %lld, %lld vertices), "
+                            "searches %lld (yes %lld, %lld vertices, largest component %d), exact calls %lld: "
                             "kernel %lld of %lld vertices, bipartite %lld, bitset searches %lld "
                             "(largest %d, %lld nodes)\n",
                             classes, size, seconds, st.dense ? "dense" : "sparse", st.sparse.decisions,
-                            st.sparse.disagreements, st.sparse.swaps, st.sparse.searches,
+                            st.sparse.loose, st.sparse.disagreements, st.sparse.swaps, st.sparse.closures,
+                            st.sparse.closures_yes, st.sparse.closure_vertices, st.sparse.searches, st.sparse.searches_yes,
                             st.sparse.searched_vertices, st.sparse.largest_component, st.sparse.exact.calls,
                             st.sparse.exact.kernel_vertices, st.sparse.exact.vertices, st.sparse.exact.bipartite,
                             st.sparse.exact.searches, st.sparse.exact.largest_search, st.sparse.exact.search_nodes);

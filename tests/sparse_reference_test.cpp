@@ -414,8 +414,17 @@ struct solver_setup {
 
 const std::vector<solver_setup> &solver_setups()
 {
+    // Without reductions the engine solves each class's opening question on
+    // the whole graph by a matching, and otherwise through the reductions:
+    // the two must agree with the reference alike.
     static const std::vector<solver_setup> setups = {
-        {"default", [] {}, [] {}},
+        {"automatic", [] {}, [] {}},
+        {"matching_without_reductions",
+         [] {
+             search_options.route = route_sparse;
+             search_options.exact.rules = reduction_rules{false, false, false};
+         },
+         [] { search_options = engine_options{}; }},
     };
     return setups;
 }
@@ -433,18 +442,13 @@ private:
     const solver_setup &setup_;
 };
 
-// About this many nodes per graph below: the size scale of the table.
-// Today's solver is slow on large sparse graphs, and slowest and least
-// predictable on grids under a random numbering (a 20 x 200 one took it
-// 27 s, a 50 x 60 one 17 s), so the table stays at 3,000 and the whole test
-// at about 10 s in a release build. Once the sparse engine is in, raise it
-// to 20,000 (a 100 x 100 square grid): the reference alone then needs
-// about 18 s for the whole table per setup, at most 3 s for one case.
-// Beyond that its cost grows with the square of the size wherever the
-// nodes still undecided stay in one large piece (paths numbered in order,
-// grids and random bipartite graphs numbered any way), which would take it
-// minutes a case at 10^5 nodes.
-constexpr int sparse_nodes = 3000;
+// About this many nodes per graph below: the size scale of the table. The
+// reference's cost grows with the square of the size wherever the nodes
+// still undecided stay in one large piece (paths numbered in order, grids
+// and random bipartite graphs numbered any way): at 12,000 it needs a few
+// seconds for the whole table per setup, at 10^5 it would need minutes a
+// case. The solver itself is linear here and takes a small part of that.
+constexpr int sparse_nodes = 12000;
 
 // The largest k with k * k <= x (x >= 0).
 constexpr int whole_square_root(int x)

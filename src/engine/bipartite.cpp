@@ -34,10 +34,11 @@ bool two_colour(const csr_graph &g, std::vector<signed char> &side)
     return true;
 }
 
-// Maximum matching between side 0 and side 1 (Hopcroft and Karp): phases of
-// one breadth-first layering from every free side-0 vertex, then vertex-
-// disjoint shortest augmenting paths along the layers, found depth first
-// with an explicit stack. mate[v] is v's partner or -1.
+}  // namespace
+
+// Phases of one breadth-first layering from every free side-0 vertex, then
+// vertex-disjoint shortest augmenting paths along the layers, found depth
+// first with an explicit stack.
 void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, std::vector<int> &mate)
 {
     const std::size_t n = static_cast<std::size_t>(g.size);
@@ -60,6 +61,8 @@ void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, 
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int v = queue[i];
             for (const int *y = g.begin(v); y != g.end(v); ++y) {
+                if (side[static_cast<std::size_t>(*y)] != 1)
+                    continue;
                 const int w = mate[static_cast<std::size_t>(*y)];
                 if (w < 0) {
                     reachable = true;
@@ -87,6 +90,8 @@ void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, 
                     continue;
                 }
                 const int y = g.adj[static_cast<std::size_t>(k++)];
+                if (side[static_cast<std::size_t>(y)] != 1)
+                    continue;
                 const int w = mate[static_cast<std::size_t>(y)];
                 if (w >= 0) {
                     if (dist[static_cast<std::size_t>(w)] == dist[static_cast<std::size_t>(v)] + 1)
@@ -107,8 +112,6 @@ void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, 
         }
     }
 }
-
-}  // namespace
 
 bool bipartite_maximum(const csr_graph &g, std::vector<int> &out)
 {

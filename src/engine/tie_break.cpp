@@ -13,27 +13,106 @@
 //  - Deciding v can change the maximum only inside v's connected component
 //    of the undecided vertices, and witness_ restricted to that component is
 //    a maximum set of it (otherwise the whole witness would not be maximum).
-//    So a disagreement is settled on that component alone: the preferred
-//    decision is possible iff the component minus v (exclude), or minus N[v]
-//    (include), still holds an independent set of the witness's size there
-//    (minus one when v itself joins).
-// Most disagreements are settled without a search by exchanging one member
-// of the witness for another; the rest go to the exact solver.
+//
+// The pairing. mate_ is a matching of the undecided vertices. Where it is
+// paired with the witness -- every undecided vertex outside the witness is
+// matched, and matched to a witness vertex -- the component C holds
+// |C| - |matching| = |witness in C| vertices, so C is Konig-Egervary: no
+// independent set of C is larger than |C| - |matching|, as it holds at most
+// one end of each matched edge. Hence every maximum set of C holds exactly
+// one end of every matched edge and every unmatched vertex. A decision's
+// consequences are then forced: a vertex that joins pushes out its witness
+// neighbours, a witness vertex that leaves must be replaced by its mate, an
+// unmatched witness vertex can't leave, and two joining neighbours
+// contradict each other. Following these implications (the closure) settles
+// the decision exactly, in time proportional to what changes. Bipartite
+// graphs, forests and grids among them, are Konig-Egervary throughout.
+// (Konig-Egervary graphs: Deming, "Independence numbers of graphs -- an
+// extension of the Konig-Egervary theorem", 1979; Sterboul, 1979.)
+//
+// Decisions keep the pairing: excluding v (outside the witness) frees its
+// mate, which is in the witness; including v frees the mates of its
+// neighbours, which are all in the witness; a successful closure swaps each
+// leaving vertex with its mate. So a component paired at the start of the
+// class stays paired, and every component it splits into is paired too.
+//
+// Components that are not paired at the start ("loose") are settled by a
+// one-member swap, a closure with a budget (its success still proves the
+// decision possible), or an exact search of the component.
 #include "tie_break.h"
 
 #include <algorithm>
 #include <cstddef>
 
+#include "bipartite.h"
 #include "progress.h"
 
 namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// Vertices a closure in a loose component may change before it gives up:
+// its failure proves nothing there, and an exact search of a small
+// component is cheap.
+constexpr long long loose_closure_budget = 256;
 }  // namespace
 
 tie_break::tie_break(const csr_graph &g)
-    : g_(g), state_(at(g.size), outside), witness_(at(g.size), 0), local_of_(at(g.size), -1),
-      seen_(at(g.size), 0)
+    : g_(g), state_(at(g.size), outside), witness_(at(g.size), 0), mate_(at(g.size), -1), loose_(at(g.size), 0),
+      local_of_(at(g.size), -1), seen_(at(g.size), 0)
 {
+}
+
+unsigned tie_break::next_stamp()
+{
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    return stamp_;
+}
+
+// Pairs the witness of sub_ (vertex i is candidates[i]) with a maximum
+// matching between the vertices outside it and those in it, and marks as
+// loose every component where some vertex outside the witness stays
+// unmatched.
+void tie_break::pair_with_witness(const int *candidates, int count, tie_break_stats &stats)
+{
+    side_.resize(at(count));
+    for (int i = 0; i < count; ++i)
+        side_[at(i)] = static_cast<signed char>(witness_[at(candidates[i])] ? 1 : 0);
+    maximum_matching(sub_, side_, local_mate_);
+    for (int i = 0; i < count; ++i) {
+        const int m = local_mate_[at(i)];
+        mate_[at(candidates[i])] = m < 0 ? -1 : candidates[m];
+    }
+    // Breadth first from each unmatched vertex outside the witness; side_
+    // becomes the visited mark (2).
+    std::vector<int> &queue = component_;
+    for (int s = 0; s < count; ++s) {
+        if (side_[at(s)] != 0 || local_mate_[at(s)] >= 0)
+            continue;
+        queue.assign(1, s);
+        side_[at(s)] = 2;
+        for (std::size_t k = 0; k < queue.size(); ++k)
+            for (const int *u = sub_.begin(queue[k]); u != sub_.end(queue[k]); ++u)
+                if (side_[at(*u)] != 2) {
+                    side_[at(*u)] = 2;
+                    queue.push_back(*u);
+                }
+        for (int x : queue)
+            loose_[at(candidates[x])] = 1;
+        stats.loose += static_cast<long long>(queue.size());
+    }
+}
+
+// v leaves the undecided vertices: its matched edge goes.
+void tie_break::unpair(int v)
+{
+    const int m = mate_[at(v)];
+    if (m >= 0) {
+        mate_[at(m)] = -1;
+        mate_[at(v)] = -1;
+    }
 }
 
 // v is not in the witness and the preferred decision includes it. When v has
@@ -55,34 +134,64 @@ bool tie_break::swap_in(int v)
     return true;
 }
 
-// v is in the witness and the preferred decision excludes it. An undecided
-// neighbour u whose only neighbour in the witness is v can replace it.
-bool tie_break::swap_out(int v)
+// Follows the pairing's implications of the preferred decision at v (v joins
+// when include, else v leaves the witness). Returns 1 when they close without
+// contradiction -- the witness is then changed to the set they describe,
+// which is independent, as large, and agrees with the decision -- and 0 when
+// they contradict each other, which in a paired component proves the
+// decision impossible. Returns -1 when more than budget vertices would change
+// (budget < 0: no limit); the witness is then untouched.
+int tie_break::closure(int v, bool include, long long budget, tie_break_stats &stats)
 {
-    for (const int *u = g_.begin(v); u != g_.end(v); ++u) {
-        if (state_[at(*u)] != undecided || witness_[at(*u)])
-            continue;
-        int in_witness = 0;
-        for (const int *x = g_.begin(*u); x != g_.end(*u) && in_witness < 2; ++x)
-            in_witness += witness_[at(*x)];
-        if (in_witness == 1) {
-            witness_[at(v)] = 0;
-            witness_[at(*u)] = 1;
-            return true;
+    const unsigned changing = next_stamp();
+    changed_.assign(1, v);
+    seen_[at(v)] = changing;
+    int verdict = 1;
+    // A changed vertex in the witness is leaving; one outside is joining.
+    for (std::size_t k = 0; k < changed_.size() && verdict == 1; ++k) {
+        const int z = changed_[k];
+        if (witness_[at(z)]) {
+            const int y = mate_[at(z)];
+            if (y < 0) {
+                verdict = 0;  // an unmatched witness vertex is in every maximum set
+            } else if (seen_[at(y)] != changing) {
+                seen_[at(y)] = changing;
+                changed_.push_back(y);
+            }
+        } else {
+            for (const int *u = g_.begin(z); u != g_.end(z); ++u) {
+                if (state_[at(*u)] != undecided)
+                    continue;
+                if (seen_[at(*u)] == changing) {
+                    if (!witness_[at(*u)]) {
+                        verdict = 0;  // two joining neighbours
+                        break;
+                    }
+                } else if (witness_[at(*u)]) {
+                    seen_[at(*u)] = changing;
+                    changed_.push_back(*u);
+                }
+            }
         }
+        if (budget >= 0 && static_cast<long long>(changed_.size()) > budget)
+            verdict = -1;
     }
-    return false;
+    ++stats.closures;
+    stats.closure_vertices += static_cast<long long>(changed_.size());
+    if (verdict != 1)
+        return verdict;
+    ++stats.closures_yes;
+    (void)include;
+    for (int z : changed_)
+        witness_[at(z)] ^= 1;
+    return 1;
 }
 
 // Settles a disagreement at v exactly, on v's component of the undecided
 // vertices; on success the witness there is replaced by the set found.
 bool tie_break::search(int v, bool include, const exact_options &options, tie_break_stats &stats)
 {
-    if (++stamp_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0);
-        stamp_ = 1;
-    }
-    const unsigned in_component = stamp_;
+    const unsigned in_component = next_stamp();
     component_.assign(1, v);
     seen_[at(v)] = in_component;
     int target = 0;
@@ -96,12 +205,12 @@ bool tie_break::search(int v, bool include, const exact_options &options, tie_br
             }
     }
     // What the decision removes from the component.
-    ++stamp_;
-    seen_[at(v)] = stamp_;
+    const unsigned removed = next_stamp();
+    seen_[at(v)] = removed;
     if (include) {
         --target;
         for (const int *u = g_.begin(v); u != g_.end(v); ++u)
-            seen_[at(*u)] = stamp_;
+            seen_[at(*u)] = removed;
     }
     nodes_.clear();
     for (int x : component_)
@@ -118,6 +227,7 @@ bool tie_break::search(int v, bool include, const exact_options &options, tie_br
         if (exact_maximum(sub_, target - 1, target, found_, options, stats.exact) < target)
             return false;
     }
+    ++stats.searches_yes;
     for (int x : component_)
         witness_[at(x)] = 0;
     for (int i : found_)
@@ -139,8 +249,11 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
         ~clean()
         {
             for (int i = 0; i < count; ++i) {
-                t.state_[at(c[i])] = outside;
-                t.witness_[at(c[i])] = 0;
+                const std::size_t v = at(c[i]);
+                t.state_[v] = outside;
+                t.witness_[v] = 0;
+                t.mate_[v] = -1;
+                t.loose_[v] = 0;
             }
         }
     } guard{*this, candidates, count};
@@ -151,6 +264,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
     progress_size(exact_maximum(sub_, 0, 0, found_, options, stats.exact));
     for (int i : found_)
         witness_[at(candidates[i])] = 1;
+    pair_with_witness(candidates, count, stats);
 
     int size = 0;
     for (int i = 0; i < count; ++i) {
@@ -168,20 +282,28 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
             in = true;
         } else if ((witness_[at(v)] != 0) != want_in) {
             ++stats.disagreements;
-            bool possible = want_in ? swap_in(v) : swap_out(v);
-            if (possible)
+            bool possible;
+            if (!loose_[at(v)]) {
+                possible = closure(v, want_in, -1, stats) == 1;
+            } else if (want_in && swap_in(v)) {
                 ++stats.swaps;
-            else
-                possible = search(v, want_in, options, stats);
+                possible = true;
+            } else {
+                possible = closure(v, want_in, loose_closure_budget, stats) == 1 ||
+                           search(v, want_in, options, stats);
+            }
             in = possible == want_in;
         }
+        unpair(v);
         if (in) {
             state_[at(v)] = taken;
             ++size;
             chosen.push_back(v);
             for (const int *u = g_.begin(v); u != g_.end(v); ++u)
-                if (state_[at(*u)] == undecided)
+                if (state_[at(*u)] == undecided) {
                     state_[at(*u)] = dropped;
+                    unpair(*u);
+                }
         } else {
             state_[at(v)] = dropped;
         }
