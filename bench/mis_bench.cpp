@@ -13,6 +13,7 @@
 #include "engine.h"
 #include "vector.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +89,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     int status = 0;
-    std::printf("%-16s %7s %7s %9s %9s %9s %9s %11s %12s %s\n", "graph", "n", "colours", "seconds", "disagree",
-                "swaps", "searches", "searched", "bb_nodes", "status");
+    std::printf("%-16s %7s %7s %9s %9s %9s %9s %11s %12s %12s %s\n", "graph", "n", "colours", "seconds",
+                "disagree", "swaps", "searches", "searched", "bb_nodes", "dense_max", "status");
     for (const char *path : files) {
         dimacs_graph dg;
         if (!read_dimacs(path, dg)) {
@@ -108,7 +109,8 @@ int main(int argc, char **argv) {
         for (int v = 0; v < dg.n; ++v) uncoloured[v] = v;
         std::vector<unsigned char> colour(dg.n, 0);
         int limit = dg.n, classes = 0, coloured = 0;
-        long long disagree = 0, swaps = 0, searches = 0, searched = 0, bb_nodes = 0;
+        long long disagree = 0, swaps = 0, searches = 0, searched = 0, bb_nodes = 0, max_dense = 0;
+        int gave_up = 0;
         const char *state = "ok";
         double seconds = 0;
         while (coloured < dg.n) {
@@ -123,7 +125,9 @@ int main(int argc, char **argv) {
             swaps += st.sparse.swaps;
             searches += st.sparse.searches;
             searched += st.sparse.searched_vertices;
-            bb_nodes += st.sparse.exact.search_nodes;
+            bb_nodes += st.sparse.exact.search_nodes + st.dense_search.size_nodes + st.dense_search.order_nodes;
+            max_dense = std::max(max_dense, st.dense_search.size_nodes + st.dense_search.order_nodes);
+            if (st.dense_gave_up) ++gave_up;
             ++classes;
             for (int k : chosen) colour[k] = static_cast<unsigned char>(classes > 255 ? 255 : classes);
             std::vector<int> rest;
@@ -138,13 +142,16 @@ int main(int argc, char **argv) {
                             "closures %lld (yes %lld, %lld vertices), "
                             "searches %lld (yes %lld, %lld vertices, largest component %d), exact calls %lld: "
                             "kernel %lld of %lld vertices, bipartite %lld, bitset searches %lld "
-                            "(largest %d, %lld nodes)\n",
+                            "(largest %d, %lld nodes), branch nodes %lld, kernel %d, dense nodes %lld%s\n",
                             classes, size, seconds, st.dense ? "dense" : "sparse", st.sparse.decisions,
                             st.sparse.loose, st.sparse.disagreements, st.sparse.swaps, st.sparse.closures,
                             st.sparse.closures_yes, st.sparse.closure_vertices, st.sparse.searches, st.sparse.searches_yes,
                             st.sparse.searched_vertices, st.sparse.largest_component, st.sparse.exact.calls,
                             st.sparse.exact.kernel_vertices, st.sparse.exact.vertices, st.sparse.exact.bipartite,
-                            st.sparse.exact.searches, st.sparse.exact.largest_search, st.sparse.exact.search_nodes);
+                            st.sparse.exact.searches, st.sparse.exact.largest_search, st.sparse.exact.search_nodes,
+                            st.sparse.exact.branch_nodes, st.kernel,
+                            st.dense_search.size_nodes + st.dense_search.order_nodes,
+                            st.dense_gave_up ? " (dense gave up)" : "");
             if (cap > 0 && seconds > cap && coloured < dg.n) {
                 state = "capped";
                 break;
@@ -159,8 +166,9 @@ int main(int argc, char **argv) {
                 status = 1;
             }
         engine_free(g);
-        std::printf("%-16s %7d %7d %9.3f %9lld %9lld %9lld %11lld %12lld %s\n", base_name(path).c_str(), dg.n,
-                    classes, seconds, disagree, swaps, searches, searched, bb_nodes, state);
+        std::printf("%-16s %7d %7d %9.3f %9lld %9lld %9lld %11lld %12lld %12lld %s%s\n", base_name(path).c_str(),
+                    dg.n, classes, seconds, disagree, swaps, searches, searched, bb_nodes, max_dense, state,
+                    gave_up ? " (dense gave up)" : "");
         std::fflush(stdout);
     }
     return status;

@@ -12,8 +12,11 @@
 //    non-empty, covering 1..N), each class a largest independent set of the
 //    nodes no earlier class took, and exactly the one the enumeration order
 //    meets first among those;
-//  - up to 14 nodes the enumeration and the exact search, called directly with
-//    the cutoff forced each way, must both produce those same classes.
+//  - up to 14 nodes the enumeration and the engine, called directly with the
+//    cutoff forced each way and the engine forced onto each of its paths
+//    (the dense search's own tie-break; the sparse tie-break with all
+//    reductions, with none, and branching down to the last vertex), must all
+//    produce those same classes.
 //
 // Graphs with more than 20 nodes are only loaded: the search on large random
 // graphs is the benchmarks' business, not this target's.
@@ -671,11 +674,39 @@ std::vector<node_mask> classes_of(const solution *list, int n)
     return classes;
 }
 
+// The engine's paths, forced one at a time.
+struct engine_setup {
+    const char *name;
+    engine_options options;
+};
+
+std::vector<engine_setup> engine_setups()
+{
+    engine_options dense;
+    dense.route = route_dense;
+    engine_options sparse;
+    sparse.route = route_sparse;
+    engine_options bare = sparse;
+    bare.exact.rules = reduction_rules{false, false, false};
+    bare.exact.bipartite = false;
+    engine_options branching = sparse;
+    branching.exact.bipartite = false;
+    branching.exact.dense_vertices = 0;
+    branching.exact.dense_degree = INT_MAX;
+    return {{"search (dense)", dense},
+            {"search (sparse)", sparse},
+            {"search (sparse, no reductions)", bare},
+            {"search (sparse, branch and reduce)", branching}};
+}
+
 // Runs init_problem and get_solution directly with the given cutoff and
-// returns the classes; `solved` tells whether a colouring came back.
-std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const char *which, bool &solved)
+// engine options and returns the classes; `solved` tells whether a colouring
+// came back.
+std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const engine_options &options,
+                                      const char *which, bool &solved)
 {
     exhaustive_cutoff = cutoff;
+    search_options = options;
     int status = -1;
     solution *result = nullptr;
     std::string out = capture_stdout([&] {
@@ -684,6 +715,7 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
             result = get_solution();
     });
     exhaustive_cutoff = default_exhaustive_cutoff;
+    search_options = engine_options{};
     require(status == 0, std::string("init_problem failed on the ") + which);
     require(out == "Solving problem ... please wait\n", std::string("unexpected output from the ") + which);
     solved = result != nullptr;
@@ -759,18 +791,20 @@ void check_run(const load_result &truth, const edge_pairs &edges)
     if (n > largest_compared)
         return;
     bool enumerated = false;
-    bool searched = false;
     std::vector<node_mask> by_enumeration =
-        solve_directly(n, truth.edges, INT_MAX, "enumeration", enumerated);
-    std::vector<node_mask> by_search = solve_directly(n, truth.edges, 0, "search", searched);
+        solve_directly(n, truth.edges, INT_MAX, engine_options{}, "enumeration", enumerated);
     // No colouring exists with a self-loop, and none is needed without nodes.
     const bool colouring_expected = !g.self_loop && n > 0;
     require(enumerated == colouring_expected, "enumeration path: colouring found or missing wrongly");
-    require(searched == colouring_expected, "search path: colouring found or missing wrongly");
     require(by_enumeration == expected, "enumeration path classes differ: expected " + describe_classes(expected) +
                                             ", got " + describe_classes(by_enumeration));
-    require(by_search == expected, "search path classes differ: expected " + describe_classes(expected) +
-                                       ", got " + describe_classes(by_search));
+    for (const engine_setup &setup : engine_setups()) {
+        bool searched = false;
+        std::vector<node_mask> by_search = solve_directly(n, truth.edges, 0, setup.options, setup.name, searched);
+        require(searched == colouring_expected, std::string(setup.name) + ": colouring found or missing wrongly");
+        require(by_search == expected, std::string(setup.name) + " classes differ: expected " +
+                                           describe_classes(expected) + ", got " + describe_classes(by_search));
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -55,11 +56,17 @@ struct engine_setup {
     engine_options options;
 };
 
-engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite) {
+engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite, bool branch = false) {
     engine_options o;
     o.route = route_sparse;
     o.exact.rules = reduction_rules{degree, fold, domination};
     o.exact.bipartite = bipartite;
+    if (branch) {
+        // Branch and reduce down to the last vertex: no component is small
+        // or dense enough for the bitset search.
+        o.exact.dense_vertices = 0;
+        o.exact.dense_degree = std::numeric_limits<int>::max();
+    }
     return o;
 }
 
@@ -75,6 +82,8 @@ const std::vector<engine_setup> &setups() {
             {"sparse, folding only", sparse_with(false, true, false, false)},
             {"sparse, domination only", sparse_with(false, false, true, false)},
             {"sparse, matching only", sparse_with(false, false, false, true)},
+            {"sparse, branch and reduce", sparse_with(true, true, true, false, true)},
+            {"sparse, branching without reductions", sparse_with(false, false, false, false, true)},
         };
     }();
     return all;

@@ -83,6 +83,7 @@ public:
     int maximum(int lower, int stop_at, std::vector<int> &out);
 
     long long nodes = 0;        // search nodes, all phases
+    long long node_limit = -1;  // beyond this many nodes the search gives up (< 0: never)
     long long size_nodes = 0;   // of which spent finding alpha
     int order_queries = 0;      // decision queries of the tie-break
 
@@ -570,7 +571,7 @@ bool searcher::record(int cnt, context &c) {
 // incumbent; returns true when c.stop_at was reached and everything should
 // stop. Restores top_ before returning; lv(d).p is consumed.
 bool searcher::expand(int d, int cnt, context &c) {
-    ++nodes;
+    if (++nodes == node_limit) throw dense_budget_exceeded{};
     level &L = lv(d);
     bit_word *p = L.p.data();
     const int top0 = top_;
@@ -910,8 +911,10 @@ int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
 
 }  // namespace
 
-int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats) {
+int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
+                    long long node_limit) {
     searcher s(g);
+    s.node_limit = node_limit;
     const int size = s.first_met(size_limit, chosen);
     if (stats != nullptr) *stats = dense_stats{s.size_nodes, s.nodes - s.size_nodes, s.order_queries};
     return size;

@@ -21,12 +21,18 @@ struct dense_stats {
     int order_queries;
 };
 
+// Thrown by dense_first_met when its node limit is reached.
+struct dense_budget_exceeded {};
+
 // The largest independent set of g that the tie-break order meets first,
 // vertex numbers giving the order. Writes it to chosen (g.size bytes: 1 for
 // members, 0 otherwise) and returns its size, 0 only for an empty graph.
 // size_limit is a known upper bound on the answer, or < 1 when unknown; the
-// result is exact only when it really is one. Throws std::bad_alloc.
-int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats);
+// result is exact only when it really is one. Gives up by throwing
+// dense_budget_exceeded when node_limit search nodes have been spent
+// (node_limit < 1: never). Throws std::bad_alloc.
+int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
+                    long long node_limit = -1);
 
 // A largest independent set of g, ties broken any way, looking only for sets
 // of more than `lower` members and stopping as soon as one of stop_at members

@@ -8,6 +8,7 @@
 
 #include "dense_search.h"
 #include "graph_view.h"
+#include "kernel.h"
 
 struct colouring_engine {
     csr_graph graph;
@@ -17,24 +18,59 @@ struct colouring_engine {
     std::vector<int> candidates;
     engine_options options;
     engine_stats stats;
+    // Set once the dense tie-break has given up on a class: the later classes
+    // of the run are subgraphs of that one and go to the sparse engine too.
+    bool dense_failed = false;
 };
 
 namespace {
 
-// Whether a class with these candidates goes to the dense search's own
-// tie-break, which builds one bitset matrix for the whole class and answers
-// every decision from it.
-bool dense_class(const colouring_engine &e, int count)
+// How a class is found.
+enum class class_route { dense, dense_then_sparse, sparse };
+
+// Classes with more candidates than this never go to the dense search's own
+// tie-break: its bitset matrix would pass 3 MB, and graphs that large are
+// the sparse engine's ground.
+constexpr int dense_class_limit = 5000;
+
+// Search nodes the dense tie-break may spend on a class before the class
+// goes to the sparse engine instead. Measured on the DIMACS tiers 1 and 2:
+// of the graphs that come this way, every one but qg.order30 needs at most
+// 55,000 nodes for its hardest class (flat300_26_0), while the dense search
+// alone is lost for minutes on DSJR500.1 and le450_25a, which branch and
+// reduce settles in seconds. A node costs 1.3 microseconds on flat300 and
+// up to 9 on le450_25a, so the budget is kept near the measured need: it
+// wastes 0.15 s on DSJR500.1 and 0.9 s on le450_25a before they move over.
+// Node counts, unlike time, make the route the same on every machine.
+constexpr long long dense_node_budget = 100000;
+
+// Chooses the route of a class whose candidates induce e.sub. The sparse
+// engine takes the classes that the reductions all but settle (it then
+// needs hardly any search: mug100_25 in 1 ms against 180 ms) and the large
+// ones; the dense tie-break, which builds one bitset matrix and answers
+// every decision from it, takes the rest, within its budget.
+class_route choose_route(colouring_engine &e, int count)
 {
     switch (e.options.route) {
     case route_dense:
-        return true;
+        return class_route::dense;
     case route_sparse:
-        return false;
+        return class_route::sparse;
     case route_automatic:
         break;
     }
-    return count <= 400;
+    if (count > dense_class_limit || e.dense_failed)
+        return class_route::sparse;
+    kernel k;
+    k.load(e.sub);
+    k.reduce(e.options.exact.rules);
+    csr_graph kg;
+    std::vector<int> ids;
+    k.extract(kg, ids);
+    e.stats.kernel = kg.size;
+    if (kg.size * 20 <= count)
+        return class_route::sparse;
+    return class_route::dense_then_sparse;
 }
 
 // Bytes per vertex and per edge that a run may hold at its peak: the
@@ -93,15 +129,23 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
         chosen.clear();
         if (count == 0)
             return 0;
-        if (dense_class(*e, count)) {
-            e->stats.dense = true;
+        if (e->options.route != route_sparse && count <= dense_class_limit)
             induce(e->graph, candidates, count, e->local_of, e->sub);
+        const class_route route = choose_route(*e, count);
+        if (route != class_route::sparse) {
             std::vector<unsigned char> in(static_cast<std::size_t>(count));
-            dense_first_met(e->sub, size_limit, in.data(), nullptr);
-            for (int i = 0; i < count; ++i)
-                if (in[static_cast<std::size_t>(i)])
-                    chosen.push_back(candidates[i]);
-            return static_cast<int>(chosen.size());
+            try {
+                dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search,
+                                route == class_route::dense ? -1 : dense_node_budget);
+                e->stats.dense = true;
+                for (int i = 0; i < count; ++i)
+                    if (in[static_cast<std::size_t>(i)])
+                        chosen.push_back(candidates[i]);
+                return static_cast<int>(chosen.size());
+            } catch (const dense_budget_exceeded &) {
+                e->stats.dense_gave_up = true;
+                e->dense_failed = true;
+            }
         }
         return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse);
     } catch (const std::bad_alloc &) {

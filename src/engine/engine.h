@@ -40,6 +40,7 @@
 
 #include <vector>
 
+#include "dense_search.h"
 #include "exact_mis.h"
 #include "tie_break.h"
 #include "vector.h"
@@ -57,7 +58,10 @@ struct engine_options {
 
 // Counters of the last engine_first_met call, for benchmarks.
 struct engine_stats {
-    bool dense = false;  // the class went to the dense search's own tie-break
+    bool dense = false;          // the class went to the dense search's own tie-break
+    bool dense_gave_up = false;  // it was tried there first, and exceeded its budget
+    int kernel = -1;             // vertices the reductions left, when routing looked
+    dense_stats dense_search{0, 0, 0};
     tie_break_stats sparse;
 };
 

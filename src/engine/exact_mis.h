@@ -1,7 +1,7 @@
 // Exact maximum independent sets of arbitrary graphs, for size questions:
 // reduce, split what is left into connected components, and solve each by
-// the cheapest exact method that applies (bipartite: a matching; otherwise
-// the bitset branch and bound).
+// the cheapest exact method that applies (bipartite: a matching; small or
+// dense: the bitset branch and bound; otherwise branch and reduce).
 #ifndef HUEWEAVER_ENGINE_EXACT_MIS_H
 #define HUEWEAVER_ENGINE_EXACT_MIS_H
 
@@ -15,6 +15,14 @@
 struct exact_options {
     reduction_rules rules;
     bool bipartite = true;  // solve bipartite components by a matching
+    // Components go to the bitset search when they have at most
+    // dense_vertices vertices, or an average degree of at least dense_degree
+    // and at most dense_limit vertices; the rest are branched on. The
+    // defaults are measured (exact_mis.cpp); tests move them to reach every
+    // path on small graphs.
+    int dense_vertices = 128;
+    int dense_degree = 16;
+    int dense_limit = 4096;
 };
 
 // Counters for benchmarks, added to by every call.
@@ -26,6 +34,7 @@ struct exact_stats {
     long long searches = 0;         // components given to the bitset search
     long long search_nodes = 0;     // branch-and-bound nodes of those searches
     int largest_search = 0;         // vertices of the largest of them
+    long long branch_nodes = 0;     // nodes of the branch and reduce
 };
 
 // Looks for an independent set of g with more than `lower` members,
