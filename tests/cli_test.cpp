@@ -498,6 +498,10 @@ TEST_F(Cli, RunningOutOfMemoryAnywhere)
         {"enumerated", "6\n1 2\n2 3\n3 4\n4 5\n5 6\n6 1\n1 4\n"},
         {"searched", "20\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n9 10\n10 11\n11 12\n12 13\n13 14\n14 15\n"
                      "15 16\n16 17\n17 18\n18 19\n19 20\n20 1\n1 11\n5 15\n"},
+        // A tree the reductions settle, so its classes take the sparse
+        // engine's path: matching, pairing and closures.
+        {"sparse engine", "16\n1 2\n1 3\n2 4\n2 5\n3 6\n3 7\n4 8\n4 9\n5 10\n6 11\n7 12\n8 13\n9 14\n10 15\n"
+                          "12 16\n"},
         {"DIMACS", "c small\np edge 5 5\ne 1 2\ne 2 3\ne 3 4\ne 4 5\ne 5 1\n"},
     };
     std::set<std::string> endings;
