@@ -127,6 +127,7 @@ int main(int argc, char **argv) {
             searched += st.sparse.searched_vertices;
             bb_nodes += st.sparse.exact.search_nodes + st.dense_search.size_nodes + st.dense_search.order_nodes;
             max_dense = std::max(max_dense, st.dense_search.size_nodes + st.dense_search.order_nodes);
+            if (verbose && st.dense) std::printf("  dense: size nodes %lld, order nodes %lld, queries %d\n", st.dense_search.size_nodes, st.dense_search.order_nodes, st.dense_search.order_queries);
             if (st.dense_gave_up) ++gave_up;
             ++classes;
             for (int k : chosen) colour[k] = static_cast<unsigned char>(classes > 255 ? 255 : classes);
@@ -142,14 +143,14 @@ int main(int argc, char **argv) {
                             "closures %lld (yes %lld, %lld vertices), "
                             "searches %lld (yes %lld, %lld vertices, largest component %d), exact calls %lld: "
                             "kernel %lld of %lld vertices, bipartite %lld, bitset searches %lld "
-                            "(largest %d, %lld nodes), branch nodes %lld, kernel %d, dense nodes %lld%s\n",
+                            "(largest %d, %lld nodes), branch nodes %lld, dense nodes %lld%s\n",
                             classes, size, seconds, st.dense ? "dense" : "sparse", st.sparse.decisions,
                             st.sparse.loose, st.sparse.disagreements, st.sparse.swaps, st.sparse.closures,
                             st.sparse.closures_yes, st.sparse.closure_vertices, st.sparse.searches, st.sparse.searches_yes,
                             st.sparse.searched_vertices, st.sparse.largest_component, st.sparse.exact.calls,
                             st.sparse.exact.kernel_vertices, st.sparse.exact.vertices, st.sparse.exact.bipartite,
                             st.sparse.exact.searches, st.sparse.exact.largest_search, st.sparse.exact.search_nodes,
-                            st.sparse.exact.branch_nodes, st.kernel,
+                            st.sparse.exact.branch_nodes,
                             st.dense_search.size_nodes + st.dense_search.order_nodes,
                             st.dense_gave_up ? " (dense gave up)" : "");
             if (cap > 0 && seconds > cap && coloured < dg.n) {

@@ -74,7 +74,11 @@ const std::vector<engine_setup> &setups() {
     static const std::vector<engine_setup> all = [] {
         engine_options dense;
         dense.route = route_dense;
+        engine_options fallback;
+        fallback.dense_node_budget = 1;
         return std::vector<engine_setup>{
+            {"automatic", engine_options{}},
+            {"automatic, the dense tie-break always out of budget", fallback},
             {"dense", dense},
             {"sparse", sparse_with(true, true, true, true)},
             {"sparse, bitset search alone", sparse_with(false, false, false, false)},

@@ -77,13 +77,15 @@ public:
 
     // Runs both phases; writes the chosen set to chosen (one byte per vertex
     // of g) and returns its size. Throws std::bad_alloc.
-    int first_met(int size_limit, unsigned char *chosen);
+    int first_met(int size_limit, unsigned char *chosen, const std::vector<int> *maximum_set,
+                  std::vector<int> *found_maximum);
 
     // Phase 1 alone: see dense_maximum. Throws std::bad_alloc.
     int maximum(int lower, int stop_at, std::vector<int> &out);
 
     long long nodes = 0;        // search nodes, all phases
-    long long node_limit = -1;  // beyond this many nodes the search gives up (< 0: never)
+    long long node_limit = -1;        // at this many nodes the search gives up (< 1: never)
+    long long tie_break_budget = -1;  // nodes first_met's tie-break may spend (< 1: no limit)
     long long size_nodes = 0;   // of which spent finding alpha
     int order_queries = 0;      // decision queries of the tie-break
 
@@ -811,28 +813,42 @@ bool searcher::repair(const node_bitset &p, const node_bitset &witness, int t,
     return static_cast<int>(found.size()) == t;
 }
 
-int searcher::first_met(int size_limit, unsigned char *chosen) {
+int searcher::first_met(int size_limit, unsigned char *chosen, const std::vector<int> *maximum_set,
+                        std::vector<int> *found_maximum) {
     const int n = m_;
     for (int v = 0; v < n; ++v) chosen[v] = 0;
     if (m_ == 0) return 0;
     if (size_limit < 1 || size_limit > m_) size_limit = m_;
 
-    // Phase 1: alpha, starting from the greedy set.
+    // Phase 1: alpha, starting from the greedy set, unless the caller knows
+    // a maximum set already.
     std::vector<int> buf;
-    int g = greedy(buf);
-    buf.resize(m_);
-    context c{g, size_limit, 0, buf.data(), true};
-    progress_size(g);
-    if (g < size_limit) {
-        level &L0 = lv(0);
-        node_bitset all(m_);
-        all.fill();
-        bits_copy(L0.p.data(), all.data(), nw_);
-        top_ = 0;
-        expand(0, 0, c);
+    int alpha;
+    if (maximum_set != nullptr) {
+        for (int v : *maximum_set) buf.push_back(pos_of_[v]);
+        alpha = static_cast<int>(buf.size());
+    } else {
+        int g = greedy(buf);
+        buf.resize(m_);
+        context c{g, size_limit, 0, buf.data(), true};
+        progress_size(g);
+        if (g < size_limit) {
+            level &L0 = lv(0);
+            node_bitset all(m_);
+            all.fill();
+            bits_copy(L0.p.data(), all.data(), nw_);
+            top_ = 0;
+            expand(0, 0, c);
+        }
+        alpha = c.best;
     }
-    const int alpha = c.best;
     size_nodes = nodes;
+    if (found_maximum != nullptr) {
+        found_maximum->clear();
+        for (int i = 0; i < alpha; ++i) found_maximum->push_back(node_of_[buf[i]]);
+    }
+    // The node budget is for the tie-break alone.
+    if (tie_break_budget > 0) node_limit = nodes + tie_break_budget;
 
     node_bitset witness(m_);
     for (int i = 0; i < alpha; ++i) witness.set(buf[i]);
@@ -912,10 +928,10 @@ int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
 }  // namespace
 
 int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
-                    long long node_limit) {
+                    long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum) {
     searcher s(g);
-    s.node_limit = node_limit;
-    const int size = s.first_met(size_limit, chosen);
+    s.tie_break_budget = node_limit;
+    const int size = s.first_met(size_limit, chosen, maximum_set, found_maximum);
     if (stats != nullptr) *stats = dense_stats{s.size_nodes, s.nodes - s.size_nodes, s.order_queries};
     return size;
 }

@@ -28,11 +28,16 @@ struct dense_budget_exceeded {};
 // vertex numbers giving the order. Writes it to chosen (g.size bytes: 1 for
 // members, 0 otherwise) and returns its size, 0 only for an empty graph.
 // size_limit is a known upper bound on the answer, or < 1 when unknown; the
-// result is exact only when it really is one. Gives up by throwing
-// dense_budget_exceeded when node_limit search nodes have been spent
-// (node_limit < 1: never). Throws std::bad_alloc.
+// result is exact only when it really is one. maximum_set, when not null,
+// is a largest independent set of g (vertices of g), and the search starts
+// its tie-break from it instead of looking for one; otherwise the set it
+// finds is written to found_maximum when that is not null, before the
+// tie-break starts. Gives up by throwing dense_budget_exceeded once the
+// tie-break has spent node_limit search nodes (node_limit < 1: never).
+// Throws std::bad_alloc.
 int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
-                    long long node_limit = -1);
+                    long long node_limit = -1, const std::vector<int> *maximum_set = nullptr,
+                    std::vector<int> *found_maximum = nullptr);
 
 // A largest independent set of g, ties broken any way, looking only for sets
 // of more than `lower` members and stopping as soon as one of stop_at members

@@ -9,6 +9,7 @@
 #include "dense_search.h"
 #include "graph_view.h"
 #include "kernel.h"
+#include "progress.h"
 
 struct colouring_engine {
     csr_graph graph;
@@ -25,53 +26,10 @@ struct colouring_engine {
 
 namespace {
 
-// How a class is found.
-enum class class_route { dense, dense_then_sparse, sparse };
-
-// Classes with more candidates than this never go to the dense search's own
+// Classes with more candidates than this never go to the dense search's
 // tie-break: its bitset matrix would pass 3 MB, and graphs that large are
 // the sparse engine's ground.
 constexpr int dense_class_limit = 5000;
-
-// Search nodes the dense tie-break may spend on a class before the class
-// goes to the sparse engine instead. Measured on the DIMACS tiers 1 and 2:
-// of the graphs that come this way, every one but qg.order30 needs at most
-// 55,000 nodes for its hardest class (flat300_26_0), while the dense search
-// alone is lost for minutes on DSJR500.1 and le450_25a, which branch and
-// reduce settles in seconds. A node costs 1.3 microseconds on flat300 and
-// up to 9 on le450_25a, so the budget is kept near the measured need: it
-// wastes 0.15 s on DSJR500.1 and 0.9 s on le450_25a before they move over.
-// Node counts, unlike time, make the route the same on every machine.
-constexpr long long dense_node_budget = 100000;
-
-// Chooses the route of a class whose candidates induce e.sub. The sparse
-// engine takes the classes that the reductions all but settle (it then
-// needs hardly any search: mug100_25 in 1 ms against 180 ms) and the large
-// ones; the dense tie-break, which builds one bitset matrix and answers
-// every decision from it, takes the rest, within its budget.
-class_route choose_route(colouring_engine &e, int count)
-{
-    switch (e.options.route) {
-    case route_dense:
-        return class_route::dense;
-    case route_sparse:
-        return class_route::sparse;
-    case route_automatic:
-        break;
-    }
-    if (count > dense_class_limit || e.dense_failed)
-        return class_route::sparse;
-    kernel k;
-    k.load(e.sub);
-    k.reduce(e.options.exact.rules);
-    csr_graph kg;
-    std::vector<int> ids;
-    k.extract(kg, ids);
-    e.stats.kernel = kg.size;
-    if (kg.size * 20 <= count)
-        return class_route::sparse;
-    return class_route::dense_then_sparse;
-}
 
 // Bytes per vertex and per edge that a run may hold at its peak: the
 // adjacency arrays, the driver's per-vertex scratch, and the induced copy,
@@ -99,6 +57,27 @@ bool peak_memory_available(int n, const edge_node *edges)
     return probe != nullptr;
 }
 
+// Whether the dense search should find a class's largest size itself, on
+// the bitset matrix it builds for the tie-break anyway, rather than take it
+// from the exact solver. It should when the reductions can't help: on graphs
+// of density 1/4 or more, where they rarely apply and their neighbourhood
+// tests cost most (DSJC125.9: 13 ms against 9), and on graphs they leave
+// all but untouched, with 95 % of the vertices or more (the Insertions and
+// FullIns families, where the solver would only hand the graph to the same
+// search: 4-FullIns_4 took 148 ms through it against 112). le450_25a, with
+// 94 % left, is the closest graph measured that needs them (3.5 s with
+// them, over 40 s without).
+bool find_size_densely(const csr_graph &g, const exact_options &options)
+{
+    const long long pairs = static_cast<long long>(g.size) * (g.size - 1) / 2;
+    if (g.edge_count() * 4 >= pairs)
+        return true;
+    kernel k;
+    k.load(g);
+    k.reduce(options.rules);
+    return static_cast<long long>(k.alive()) * 20 >= static_cast<long long>(g.size) * 19;
+}
+
 }  // namespace
 
 colouring_engine *engine_create(int n, const edge_node *edges)
@@ -121,6 +100,14 @@ void engine_free(colouring_engine *e) { delete e; }
 
 void engine_set_options(colouring_engine *e, const engine_options &options) { e->options = options; }
 
+// Routing. A class of at most dense_class_limit candidates first gets its
+// largest size and a set of that size from the exact solver (reductions,
+// then branch and reduce or the bitset search), and then the dense search's
+// own tie-break, which builds one bitset matrix and answers every decision
+// from it, within a node budget (engine.h). When the budget runs out, the
+// class -- and every later class of the run, a subgraph of this one -- goes
+// to the sparse tie-break, which asks each question of one component and
+// settles most without search. Larger classes go there at once.
 int engine_first_met_list(colouring_engine *e, const int *candidates, int count, int size_limit,
                           std::vector<int> &chosen)
 {
@@ -129,25 +116,41 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
         chosen.clear();
         if (count == 0)
             return 0;
-        if (e->options.route != route_sparse && count <= dense_class_limit)
-            induce(e->graph, candidates, count, e->local_of, e->sub);
-        const class_route route = choose_route(*e, count);
-        if (route != class_route::sparse) {
-            std::vector<unsigned char> in(static_cast<std::size_t>(count));
-            try {
-                dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search,
-                                route == class_route::dense ? -1 : dense_node_budget);
-                e->stats.dense = true;
-                for (int i = 0; i < count; ++i)
-                    if (in[static_cast<std::size_t>(i)])
-                        chosen.push_back(candidates[i]);
-                return static_cast<int>(chosen.size());
-            } catch (const dense_budget_exceeded &) {
-                e->stats.dense_gave_up = true;
-                e->dense_failed = true;
-            }
+        const engine_route route = e->options.route;
+        const bool dense = route == route_dense ||
+                           (route == route_automatic && count <= dense_class_limit && !e->dense_failed);
+        if (!dense)
+            return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse);
+
+        induce(e->graph, candidates, count, e->local_of, e->sub);
+        // The largest size comes from the exact solver, whose reductions and
+        // branching settle sparse graphs far faster, unless the reductions
+        // change nothing and the graph is dense enough for the solver to hand
+        // it whole to the bitset search anyway: then the dense search finds
+        // it itself, on the matrix it builds for the tie-break (DSJC250.9:
+        // 12 ms against 28 ms through the solver).
+        std::vector<int> maximum_set;
+        const std::vector<int> *known = nullptr;
+        if (route == route_automatic && !find_size_densely(e->sub, e->options.exact)) {
+            exact_maximum(e->sub, 0, size_limit, maximum_set, e->options.exact, e->stats.sparse.exact);
+            progress_size(static_cast<int>(maximum_set.size()));
+            known = &maximum_set;
         }
-        return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse);
+        std::vector<unsigned char> in(static_cast<std::size_t>(count));
+        try {
+            dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search,
+                            route == route_dense ? -1 : e->options.dense_node_budget, known,
+                            known == nullptr ? &maximum_set : nullptr);
+            e->stats.dense = true;
+            for (int i = 0; i < count; ++i)
+                if (in[static_cast<std::size_t>(i)])
+                    chosen.push_back(candidates[i]);
+            return static_cast<int>(chosen.size());
+        } catch (const dense_budget_exceeded &) {
+            e->stats.dense_gave_up = true;
+            e->dense_failed = true;
+        }
+        return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse, &maximum_set);
     } catch (const std::bad_alloc &) {
         return -1;
     }

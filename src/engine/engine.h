@@ -53,6 +53,15 @@ enum engine_route { route_automatic, route_dense, route_sparse };
 
 struct engine_options {
     engine_route route = route_automatic;
+    // Search nodes the dense tie-break may spend on a class, once the largest
+    // size is known, before the class goes to the sparse tie-break instead
+    // (automatic routing only). Measured on the DIMACS tiers 1 and 2: no
+    // class there needs more than 19,315 (queen16_16; then flat300_28_0 with
+    // 14,600), while on DSJR500.1 the dense tie-break is lost for minutes and
+    // the sparse one takes 0.1 s. A node there costs about 7 microseconds, so
+    // the budget wastes 0.35 s before the class moves over. Node counts,
+    // unlike time, keep the route the same on every machine.
+    long long dense_node_budget = 50000;
     exact_options exact;
 };
 
@@ -60,9 +69,8 @@ struct engine_options {
 struct engine_stats {
     bool dense = false;          // the class went to the dense search's own tie-break
     bool dense_gave_up = false;  // it was tried there first, and exceeded its budget
-    int kernel = -1;             // vertices the reductions left, when routing looked
     dense_stats dense_search{0, 0, 0};
-    tie_break_stats sparse;
+    tie_break_stats sparse;      // its exact counters also hold the largest-size search
 };
 
 // Builds the engine for a graph of n >= 1 vertices from an edge list whose

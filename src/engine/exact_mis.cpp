@@ -50,6 +50,50 @@ std::vector<std::vector<int>> components(const csr_graph &g)
     return parts;
 }
 
+// A maximal independent set of g by repeatedly taking a vertex of least
+// remaining degree (ascending in out).
+void greedy_set(const csr_graph &g, std::vector<int> &out)
+{
+    out.clear();
+    std::vector<int> degree(at(g.size));
+    std::vector<unsigned char> alive(at(g.size), 1);
+    // Buckets by degree, with lazy deletion: an entry whose degree changed
+    // since it was filed is skipped.
+    std::vector<std::vector<int>> bucket;
+    for (int v = 0; v < g.size; ++v) {
+        degree[at(v)] = g.degree(v);
+        if (bucket.size() <= at(degree[at(v)]))
+            bucket.resize(at(degree[at(v)]) + 1);
+        bucket[at(degree[at(v)])].push_back(v);
+    }
+    std::size_t d = 0;
+    while (d < bucket.size()) {
+        if (bucket[d].empty()) {
+            ++d;
+            continue;
+        }
+        const int v = bucket[d].back();
+        bucket[d].pop_back();
+        if (!alive[at(v)] || at(degree[at(v)]) != d)
+            continue;
+        out.push_back(v);
+        alive[at(v)] = 0;
+        for (const int *u = g.begin(v); u != g.end(v); ++u) {
+            if (!alive[at(*u)])
+                continue;
+            alive[at(*u)] = 0;
+            for (const int *x = g.begin(*u); x != g.end(*u); ++x)
+                if (alive[at(*x)]) {
+                    const int nd = --degree[at(*x)];
+                    bucket[at(nd)].push_back(*x);
+                    if (at(nd) < d)
+                        d = at(nd);
+                }
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
 class solver {
 public:
     solver(const exact_options &options, exact_stats &stats) : options_(options), stats_(stats) {}
@@ -130,16 +174,36 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
         stats_.largest_search = std::max(stats_.largest_search, g.size);
         return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes);
     }
-    return branch(g, lower, stop_at, out);
+    // A greedy set is the incumbent to beat when it beats lower: branching
+    // then only has to prove it maximum, which the bounds often do at once.
+    greedy_set(g, out);
+    const int greedy = static_cast<int>(out.size());
+    if (greedy <= lower || (stop_at >= 1 && greedy >= stop_at)) {
+        if (greedy > lower)
+            return greedy;
+        out.clear();
+        return branch(g, lower, stop_at, out);
+    }
+    std::vector<int> better;
+    const int size = branch(g, greedy, stop_at, better);
+    if (size > greedy)
+        out.swap(better);
+    return std::max(size, greedy);
 }
 
 // Branches on a vertex v of largest degree: the sets holding v are v plus
-// the sets of g - N[v]; the others are the sets of g - v.
+// the sets of g - N[v]; the others are the sets of g - v. Pruned by the
+// clique-cover bound and, where it can do better (sparse graphs with few
+// triangles, such as the Insertions family: 703 against 746 for alpha 701),
+// the LP bound.
 int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
 {
     out.clear();
     ++stats_.branch_nodes;
-    if (clique_cover_bound(g) <= lower)
+    // The LP optimum is at least n/2 (every vertex at one half is feasible),
+    // so it is only worth computing when the cover bound is above that.
+    const int cover = clique_cover_bound(g);
+    if (cover <= lower || (cover > g.size / 2 && lp_bound(g) <= lower))
         return lower;
     int v = 0;
     for (int x = 1; x < g.size; ++x)

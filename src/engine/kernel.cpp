@@ -22,6 +22,19 @@ void kernel::load(const csr_graph &g)
     alive_count_ = g.size;
 }
 
+// Whether a and b (both alive) are adjacent: a binary search of a's sorted
+// row, then a's extension list.
+bool kernel::adjacent(int a, int b) const
+{
+    if (std::binary_search(g_->begin(a), g_->end(a), b))
+        return true;
+    const int e = ext_of_[static_cast<std::size_t>(a)];
+    if (e < 0)
+        return false;
+    const std::vector<int> &more = ext_[static_cast<std::size_t>(e)];
+    return std::find(more.begin(), more.end(), b) != more.end();
+}
+
 void kernel::push(int v)
 {
     if (!queued_[static_cast<std::size_t>(v)]) {

@@ -39,6 +39,9 @@ public:
     // Members of the solution fixed so far: alpha(g) = offset() + alpha(kernel).
     int offset() const { return offset_; }
 
+    // Vertices still alive.
+    int alive() const { return alive_count_; }
+
     // The vertices still alive (ascending) and the subgraph they induce, with
     // vertex i of out standing for ids[i]. Throws std::bad_alloc.
     void extract(csr_graph &out, std::vector<int> &ids) const;
@@ -66,6 +69,7 @@ private:
                 if (alive_[static_cast<std::size_t>(x)])
                     f(x);
     }
+    bool adjacent(int a, int b) const;
     void push(int v);
     void remove(int v);
     void take(int v);
@@ -85,6 +89,7 @@ private:
     std::vector<unsigned char> queued_;
     std::vector<op> log_;
     std::vector<unsigned> mark_;  // scratch for neighbourhood tests
+    std::vector<int> scratch_;
     unsigned stamp_ = 0;
     int offset_ = 0;
     int alive_count_ = 0;

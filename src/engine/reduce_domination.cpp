@@ -15,10 +15,10 @@
 #include "kernel.h"
 
 namespace {
-// Beyond these degrees the test is skipped: its cost is the dominator's
-// degree per neighbour, and hubs rarely dominate anything.
+// Beyond this degree a vertex is not looked at as the dominated one: the
+// test costs its degree for every neighbour, and high-degree vertices are
+// rarely dominated.
 constexpr int dominated_degree_cap = 64;
-constexpr int dominator_degree_cap = 4096;
 }  // namespace
 
 bool kernel::reduce_dominated(int u)
@@ -26,20 +26,22 @@ bool kernel::reduce_dominated(int u)
     const int du = deg_[static_cast<std::size_t>(u)];
     if (du > dominated_degree_cap)
         return false;
-    ++stamp_;
-    std::vector<int> around;
-    for_each_neighbour(u, [&](int x) {
-        mark_[static_cast<std::size_t>(x)] = stamp_;
-        around.push_back(x);
-    });
+    std::vector<int> &around = scratch_;
+    around.clear();
+    for_each_neighbour(u, [&](int x) { around.push_back(x); });
     for (int v : around) {
-        const int dv = deg_[static_cast<std::size_t>(v)];
-        if (dv < du || dv > dominator_degree_cap)
+        if (deg_[static_cast<std::size_t>(v)] < du)
             continue;
-        // N[u] within N[v] <=> every neighbour of u other than v is one of v's.
-        int common = 0;
-        for_each_neighbour(v, [&](int x) { common += mark_[static_cast<std::size_t>(x)] == stamp_; });
-        if (common == du - 1) {
+        // N[u] within N[v] <=> every neighbour of u other than v is one of
+        // v's. Asked one adjacency at a time, so that a v that fails (most
+        // do) fails at its first miss, whatever its degree.
+        bool dominates = true;
+        for (int x : around)
+            if (x != v && !adjacent(v, x)) {
+                dominates = false;
+                break;
+            }
+        if (dominates) {
             remove(v);
             return true;
         }

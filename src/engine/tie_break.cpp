@@ -238,7 +238,7 @@ bool tie_break::search(int v, bool include, const exact_options &options, tie_br
 }
 
 int tie_break::first_met(const int *candidates, int count, std::vector<int> &chosen, const exact_options &options,
-                         tie_break_stats &stats)
+                         tie_break_stats &stats, const std::vector<int> *maximum_set)
 {
     chosen.clear();
     // The per-vertex arrays are clean between calls, whatever ends this one.
@@ -261,8 +261,11 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
         state_[at(candidates[i])] = undecided;
 
     induce(g_, candidates, count, local_of_, sub_);
-    progress_size(exact_maximum(sub_, 0, 0, found_, options, stats.exact));
-    for (int i : found_)
+    if (maximum_set == nullptr) {
+        progress_size(exact_maximum(sub_, 0, 0, found_, options, stats.exact));
+        maximum_set = &found_;
+    }
+    for (int i : *maximum_set)
         witness_[at(candidates[i])] = 1;
     pair_with_witness(candidates, count, stats);
 

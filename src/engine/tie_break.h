@@ -34,9 +34,12 @@ public:
 
     // The largest independent set among candidates[0..count) (ascending,
     // distinct vertices of g) that the enumeration meets first; its members,
-    // ascending, go to chosen and its size is returned. Throws std::bad_alloc.
+    // ascending, go to chosen and its size is returned. maximum_set, when not
+    // null, is a largest independent set of the candidates, given as indices
+    // into candidates, to start from instead of finding one. Throws
+    // std::bad_alloc.
     int first_met(const int *candidates, int count, std::vector<int> &chosen, const exact_options &options,
-                  tie_break_stats &stats);
+                  tie_break_stats &stats, const std::vector<int> *maximum_set = nullptr);
 
 private:
     enum : unsigned char { outside = 0, undecided, taken, dropped };
