@@ -57,25 +57,46 @@ bool peak_memory_available(int n, const edge_node *edges)
     return probe != nullptr;
 }
 
-// Whether the dense search should find a class's largest size itself, on
-// the bitset matrix it builds for the tie-break anyway, rather than take it
-// from the exact solver. It should when the reductions can't help: on graphs
-// of density 1/4 or more, where they rarely apply and their neighbourhood
-// tests cost most (DSJC125.9: 13 ms against 9), and on graphs they leave
-// all but untouched, with 95 % of the vertices or more (the Insertions and
-// FullIns families, where the solver would only hand the graph to the same
-// search: 4-FullIns_4 took 148 ms through it against 112). le450_25a, with
-// 94 % left, is the closest graph measured that needs them (3.5 s with
-// them, over 40 s without).
-bool find_size_densely(const csr_graph &g, const exact_options &options)
+// How a class's largest size and its tie-break are found.
+enum class class_route {
+    dense_whole,      // both by the bitset search, on the one matrix it builds
+    exact_then_dense, // the size by the exact solver, the tie-break by the bitset search
+    sparse,           // both by the sparse engine (tie_break)
+};
+
+// Chooses the route of a class whose candidates induce g (automatic routing,
+// at most dense_class_limit candidates). By measurement on the DIMACS tiers
+// and the generated sparse graphs (bench/):
+//  - Density 1/4 or more: the bitset search alone. Reductions rarely apply
+//    there and their neighbourhood tests cost most (DSJC125.9: 9 ms against
+//    13 through the exact solver).
+//  - Reductions leaving 95 % of the vertices or more: the bitset search
+//    alone too; the solver would only hand it the same graph (4-FullIns_4:
+//    112 ms against 148). le450_25a, with 94 % left, is the closest graph
+//    measured that needs them (3.5 s with them, over 40 s without).
+//  - Reductions leaving 5 % or less of at least 500 candidates: the sparse
+//    engine, whose tie-break then needs hardly any search (unit-disk graph
+//    of 1,500 nodes: 34 ms against 340). Smaller ones stay with the bitset
+//    tie-break, whose one matrix costs less than the sparse engine's set-up
+//    per class when there are many small classes (miles1000: 8 ms against
+//    17).
+//  - Otherwise the exact solver's size and the bitset tie-break, within its
+//    budget (engine_options).
+class_route choose_route(const csr_graph &g, const exact_options &options)
 {
     const long long pairs = static_cast<long long>(g.size) * (g.size - 1) / 2;
     if (g.edge_count() * 4 >= pairs)
-        return true;
+        return class_route::dense_whole;
     kernel k;
     k.load(g);
     k.reduce(options.rules);
-    return static_cast<long long>(k.alive()) * 20 >= static_cast<long long>(g.size) * 19;
+    const long long left = k.alive();
+    const long long all = g.size;
+    if (left * 20 >= all * 19)
+        return class_route::dense_whole;
+    if (left * 20 <= all && all >= 500)
+        return class_route::sparse;
+    return class_route::exact_then_dense;
 }
 
 }  // namespace
@@ -100,14 +121,11 @@ void engine_free(colouring_engine *e) { delete e; }
 
 void engine_set_options(colouring_engine *e, const engine_options &options) { e->options = options; }
 
-// Routing. A class of at most dense_class_limit candidates first gets its
-// largest size and a set of that size from the exact solver (reductions,
-// then branch and reduce or the bitset search), and then the dense search's
-// own tie-break, which builds one bitset matrix and answers every decision
-// from it, within a node budget (engine.h). When the budget runs out, the
-// class -- and every later class of the run, a subgraph of this one -- goes
-// to the sparse tie-break, which asks each question of one component and
-// settles most without search. Larger classes go there at once.
+// Routing: see choose_route. Forced routes skip the choice: dense is the
+// bitset search alone, sparse the sparse engine alone. When the bitset
+// tie-break exceeds its budget, the class -- and every later class of the
+// run, a subgraph of this one -- goes to the sparse engine, with the largest
+// set already found.
 int engine_first_met_list(colouring_engine *e, const int *candidates, int count, int size_limit,
                           std::vector<int> &chosen)
 {
@@ -116,22 +134,19 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
         chosen.clear();
         if (count == 0)
             return 0;
-        const engine_route route = e->options.route;
-        const bool dense = route == route_dense ||
-                           (route == route_automatic && count <= dense_class_limit && !e->dense_failed);
-        if (!dense)
+        const engine_route forced = e->options.route;
+        if (forced == route_sparse ||
+            (forced == route_automatic && (count > dense_class_limit || e->dense_failed)))
             return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse);
 
         induce(e->graph, candidates, count, e->local_of, e->sub);
-        // The largest size comes from the exact solver, whose reductions and
-        // branching settle sparse graphs far faster, unless the reductions
-        // change nothing and the graph is dense enough for the solver to hand
-        // it whole to the bitset search anyway: then the dense search finds
-        // it itself, on the matrix it builds for the tie-break (DSJC250.9:
-        // 12 ms against 28 ms through the solver).
+        const class_route route =
+            forced == route_dense ? class_route::dense_whole : choose_route(e->sub, e->options.exact);
+        if (route == class_route::sparse)
+            return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse);
         std::vector<int> maximum_set;
         const std::vector<int> *known = nullptr;
-        if (route == route_automatic && !find_size_densely(e->sub, e->options.exact)) {
+        if (route == class_route::exact_then_dense) {
             exact_maximum(e->sub, 0, size_limit, maximum_set, e->options.exact, e->stats.sparse.exact);
             progress_size(static_cast<int>(maximum_set.size()));
             known = &maximum_set;
@@ -139,7 +154,7 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
         std::vector<unsigned char> in(static_cast<std::size_t>(count));
         try {
             dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search,
-                            route == route_dense ? -1 : e->options.dense_node_budget, known,
+                            forced == route_dense ? -1 : e->options.dense_node_budget, known,
                             known == nullptr ? &maximum_set : nullptr);
             e->stats.dense = true;
             for (int i = 0; i < count; ++i)

@@ -15,26 +15,34 @@
 // used to answer it without changing which set wins.
 //
 // How, one job per file:
+//   engine        this interface, and the routing of each class (engine.cpp)
 //   graph_view    adjacency arrays of the whole graph, and induced subgraphs
-//   engine        this interface, and the routing of each class
-//   tie_break     the vertex-by-vertex walk for large sparse graphs: a
-//                 witness answers most decisions, one-member swaps most of
-//                 the rest, and the remaining ones are asked of the single
-//                 component they can change
-//   exact_mis     exact size questions: reduce, split into components,
-//                 solve each by the cheapest exact method
+//   tie_break     the vertex-by-vertex walk for large and sparse graphs: a
+//                 witness answers most decisions; where a matching pairs
+//                 with it (Konig-Egervary components: forests, grids, all
+//                 bipartite graphs) the rest follow from forced implications;
+//                 elsewhere a one-member swap, or an exact search of the one
+//                 component the decision can change
+//   exact_mis     exact size questions by branch and reduce: reduce, split
+//                 into components, solve each by the cheapest exact method
 //   kernel        the graph under reduction; reduce_*.cpp are the rules,
 //                 each with the argument that it keeps the maximum size
-//   bipartite     bipartite components (trees, grids) by matching (Konig)
-//   dense_search  the bitset branch and bound for small or dense graphs; it
-//                 also has its own whole-class tie-break, used when a class's
-//                 candidates are few and dense enough for one bitset matrix
+//   bounds        clique-cover and LP upper bounds for the branching
+//   bipartite     bipartite components by maximum matching (Konig)
+//   dense_search  the bitset branch and bound for small or dense graphs, with
+//                 its own whole-class tie-break
 //   node_bitset   the bitset type of the dense search
+//
+// Routing, per class: up to a few thousand candidates, the largest size
+// comes from exact_mis (or, on dense or irreducible graphs, from the bitset
+// search itself) and the tie-break from the bitset search, within a node
+// budget; beyond the budget or the size, from tie_break. Each rule is
+// commented with its measurement where it is made.
 //
 // Memory: adjacency arrays of the whole graph (4 bytes per edge end plus 4
 // per vertex) and a few bytes per vertex of scratch; subproblems hold their
-// own induced copies; the bitset matrix only for kernels the dense search
-// takes.
+// own induced copies; the bitset matrix only for graphs the dense search
+// takes. engine_create refuses a graph whose peak it can't reserve.
 #ifndef HUEWEAVER_ENGINE_ENGINE_H
 #define HUEWEAVER_ENGINE_ENGINE_H
 
