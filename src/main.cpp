@@ -3,7 +3,9 @@
 // the progress display, and only on a terminal.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "calc.h"
 #include "graph_reader.h"
@@ -132,6 +134,30 @@ void print_detail(const solution *list)
     }
 }
 
+// The number of threads the search may use: HUEWEAVER_THREADS when it is
+// set, otherwise the number of hardware threads. False when the variable is
+// set to anything but a whole number of at least 1 (decimal digits only, as
+// a user types it). Larger counts than max_threads are held there: more
+// threads than that only cost memory.
+static bool read_thread_count(int *threads)
+{
+    constexpr long max_threads = 1024;
+    const char *text = std::getenv("HUEWEAVER_THREADS");
+    if (text == nullptr) {
+        const unsigned hardware = std::thread::hardware_concurrency();
+        *threads = hardware == 0 ? 1 : static_cast<int>(std::min<unsigned>(hardware, max_threads));
+        return true;
+    }
+    long value = 0;
+    const char *c = text;
+    for (; *c >= '0' && *c <= '9'; ++c)
+        value = std::min(value * 10 + (*c - '0'), max_threads + 1);
+    if (c == text || *c != '\0' || value < 1)
+        return false;
+    *threads = static_cast<int>(std::min(value, max_threads));
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     root_node = nullptr;
@@ -144,6 +170,13 @@ int main(int argc, char **argv)
         std::printf("hueweaver %s\n", HUEWEAVER_VERSION);
         return finish(0);
     }
+    int threads = 1;
+    if (!read_thread_count(&threads)) {
+        std::printf("Invalid HUEWEAVER_THREADS (%s): not a whole number of at least 1\n",
+                    std::getenv("HUEWEAVER_THREADS"));
+        return finish(exit_failure_status);
+    }
+    search_threads = threads;
     std::printf("loading data ... ");
     if (!parse_file(argv[1])) {
         print_load_failure(argv[1]);

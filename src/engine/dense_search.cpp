@@ -31,10 +31,14 @@
 // number of independent sets.
 #include "dense_search.h"
 
+#include "bipartite.h"
+
 #include "node_bitset.h"
+#include "parallel.h"
 #include "progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <climits>
@@ -42,6 +46,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -58,15 +64,63 @@ struct level {
     std::vector<int> best_set;    // incumbent of a component search started here
 };
 
+// The incumbent of a search run on several threads. Owner: the search that
+// set it up (run_search). size and stop are read by every worker at any
+// time; size, stop and the incumbent's members (the context's best_set) are
+// written only under `lock`, and size only grows.
+struct shared_best {
+    std::atomic<int> size{0};
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+};
+
 // One search's incumbent. The search looks for sets larger than best and stops
 // at once when it reaches stop_at; best_set holds the members of the incumbent
-// (those pushed on the stack above `base`).
+// (those pushed on the stack above `base`). With `shared` set, best is
+// shared->size, kept there for all the workers of one search.
 struct context {
     int best;
     int stop_at;
     int base;
     int *best_set;
     bool publish = false;  // the size of a whole class: shown on the progress line
+    shared_best *shared = nullptr;
+};
+
+// The size a search node must beat.
+int best_of(const context &c) {
+    return c.shared != nullptr ? c.shared->size.load(std::memory_order_relaxed) : c.best;
+}
+
+class searcher;
+
+// A parallel search makes tasks of the branches at depths below this: the
+// root's branches alone are too few and too unequal to keep every thread
+// busy (McCreesh and Prosser, "Multi-threading a state-of-the-art maximum
+// clique algorithm", 2013: split at the top levels, in the sequential
+// order, so that the early and most promising branches go first).
+constexpr int parallel_depth = 2;
+// Graphs with fewer vertices than this are searched on one thread: their
+// searches end before tasks would pay for themselves.
+constexpr int parallel_vertices = 64;
+
+// What the workers of one parallel search share besides the incumbent:
+// the searchers they run on (each a clone of the one that started the
+// search, holding only its own workspace; a task takes one from the pool
+// and gives it back, so that a thread waiting for nested tasks can't hand
+// its clone to a second task) and the count of nodes against the budget.
+struct parallel_state {
+    explicit parallel_state(const searcher &master) : master(master) {}
+    searcher &acquire();
+    void release(searcher &s);
+    long long clone_nodes();
+
+    const searcher &master;
+    std::mutex lock;  // guards pool and free
+    std::vector<std::unique_ptr<searcher>> pool;
+    std::vector<searcher *> free;
+    std::atomic<long long> nodes{0};  // reported by the workers in batches
+    long long node_limit = -1;        // on nodes (< 1: none)
 };
 
 class searcher {
@@ -74,6 +128,14 @@ public:
     // Builds the bitset rows of g; every vertex is a candidate. Throws
     // std::bad_alloc.
     explicit searcher(const csr_graph &g);
+
+    // A worker for a parallel search of master: it reads master's rows and
+    // has a workspace of its own. Throws std::bad_alloc.
+    searcher(const searcher &master, parallel_state &par);
+
+    // Runs the task of one branch of a parallel search: the members on the
+    // path so far are `path`, the candidates `p`, and the incumbent is c's.
+    bool run_task(const std::vector<int> &path, const bit_word *p, int d, int cnt, const context &c);
 
     // Runs both phases; writes the chosen set to chosen (one byte per vertex
     // of g) and returns its size. Throws std::bad_alloc.
@@ -90,14 +152,20 @@ public:
     int order_queries = 0;      // decision queries of the tie-break
 
 private:
-    const bit_word *row(int v) const { return adj_.data() + static_cast<std::size_t>(v) * nw_; }
+    const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
     level &lv(int d);
     void build_rows(const csr_graph &g);
+    void init_workspace();
+    bool run_search(int cnt, context &c);
     bool expand(int d, int cnt, context &c);
+    bool branch_in_parallel(int d, int cnt, context &c, int len);
+    void count_node();
     int reduce(bit_word *p);
     bool record(int cnt, context &c);
     int split_components(const bit_word *p, level &L);
     int cover_bound(const bit_word *p, bit_word *scratch, bit_word *q);
+    int crossing_bound(const bit_word *p, std::vector<int> &matched);
+    void make_crossing_partitions();
     int partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only = false);
     bool augment(int s, const bit_word *p);
     int greedy(std::vector<int> &out);
@@ -106,7 +174,9 @@ private:
 
     int m_ = 0;   // candidates (search positions 0..m-1)
     int nw_ = 0;  // words per row
-    std::vector<bit_word> adj_;   // m rows of nw words: neighbours among candidates
+    std::vector<bit_word> rows_;  // m rows of nw words: neighbours among candidates
+    const bit_word *adj_ = nullptr;  // rows_, or the master's in a clone
+    parallel_state *par_ = nullptr;  // set while a parallel search runs
     std::vector<int> node_of_;    // search position -> node index 0..n-1
     std::vector<int> pos_of_;     // node index -> search position, -1 for non-candidates
     std::vector<level> levels_;   // sized m + 2 up front so references stay valid
@@ -126,6 +196,9 @@ private:
     std::vector<bit_word> class_bits_;
     bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * nw_; }
     int forced_ = -1;  // set by partition(): a node every improving set holds
+    // crossing_bound's partitions over all vertices, made at its first use.
+    std::vector<int> crossing_first_, crossing_second_;
+    int crossing_k1_ = 0, crossing_k2_ = 0;
 };
 
 searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
@@ -147,16 +220,7 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     // Structured graphs (queens, quasigroups) are often numbered row by row,
     // and then the greedy cover in node-number order is far tighter (one
     // clique per row); the root cover size picks the order.
-    levels_.resize(m_ + 2);
-    part_order_.assign(m_, 0);
-    part_class_.assign(m_, 0);
-    mate_.assign(m_, 0);
-    via_.assign(m_, 0);
-    from_.assign(m_, 0);
-    frame_node_.assign(m_ + 1, 0);
-    frame_bits_.assign(m_ + 1, 0);
-    frame_word_.assign(m_ + 1, 0);
-    seen_ = node_bitset(m_);
+    init_workspace();
     std::vector<bit_word> scratch(nw_), all(nw_, ~bit_word{0});
     if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
     const int cover_by_degree = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
@@ -173,18 +237,38 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
         std::swap(node_of_, by_number);
         build_rows(g);
     }
-    // Each deeper level removes at least one candidate, so depth <= m + 1
-    // (levels_ is sized m + 2 above).
+}
+
+searcher::searcher(const searcher &master, parallel_state &par)
+    : m_(master.m_), nw_(master.nw_), adj_(master.adj_), par_(&par) {
+    init_workspace();
+}
+
+// The workspace of a search over m_ vertices: levels (filled on first use)
+// and the scratch of partition() and augment().
+void searcher::init_workspace() {
+    levels_.resize(m_ + 2);
+    part_order_.assign(m_, 0);
+    part_class_.assign(m_, 0);
+    mate_.assign(m_, 0);
+    via_.assign(m_, 0);
+    from_.assign(m_, 0);
+    frame_node_.assign(m_ + 1, 0);
+    frame_bits_.assign(m_ + 1, 0);
+    frame_word_.assign(m_ + 1, 0);
+    seen_ = node_bitset(m_);
+    // Each deeper level removes at least one candidate, so depth <= m + 1.
     stack_.assign(m_ + 1, 0);
 }
 
 // Fills pos_of_ and the adjacency rows for the order in node_of_.
 void searcher::build_rows(const csr_graph &g) {
     for (int i = 0; i < m_; ++i) pos_of_[node_of_[i]] = i;
-    adj_.assign(static_cast<std::size_t>(m_) * nw_, 0);
+    rows_.assign(static_cast<std::size_t>(m_) * nw_, 0);
+    adj_ = rows_.data();
     for (int i = 0; i < m_; ++i) {
         int v = node_of_[i];
-        bit_word *r = adj_.data() + static_cast<std::size_t>(i) * nw_;
+        bit_word *r = rows_.data() + static_cast<std::size_t>(i) * nw_;
         for (const int *k = g.begin(v); k != g.end(v); ++k) bits_set(r, pos_of_[*k]);
     }
 }
@@ -253,6 +337,114 @@ int searcher::split_components(const bit_word *p, level &L) {
         }
     }
     return count;
+}
+
+// Makes the two crossing partitions of crossing_bound over all vertices.
+void searcher::make_crossing_partitions() {
+    std::vector<int> &first = crossing_first_;
+    std::vector<int> &second = crossing_second_;
+    first.assign(m_, -1);
+    second.assign(m_, -1);
+    std::vector<bit_word> u(nw_, ~bit_word{0}), q(nw_);
+    if (m_ & 63) u[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
+    const std::vector<bit_word> all = u;
+    // P1, as in cover_bound, with each class kept as a bitset.
+    std::vector<bit_word> classes;
+    int k1 = 0;
+    for (int lo = 0;;) {
+        while (lo < nw_ && !u[lo]) ++lo;
+        if (lo == nw_) break;
+        classes.resize(static_cast<std::size_t>(k1 + 1) * nw_, 0);
+        bit_word *cls = classes.data() + static_cast<std::size_t>(k1) * nw_;
+        for (int i = lo; i < nw_; ++i) q[i] = u[i];
+        for (int qlo = lo;;) {
+            while (qlo < nw_ && !q[qlo]) ++qlo;
+            if (qlo == nw_) break;
+            const int v = qlo * 64 + std::countr_zero(q[qlo]);
+            bits_reset(u.data(), v);
+            bits_set(cls, v);
+            first[v] = k1;
+            const bit_word *a = row(v);
+            for (int i = qlo; i < nw_; ++i) q[i] &= a[i];
+        }
+        ++k1;
+    }
+    // P2: a clique takes no second vertex of a P1 clique it already meets.
+    u = all;
+    int k2 = 0;
+    for (int lo = 0;;) {
+        while (lo < nw_ && !u[lo]) ++lo;
+        if (lo == nw_) break;
+        for (int i = lo; i < nw_; ++i) q[i] = u[i];
+        for (int qlo = lo;;) {
+            while (qlo < nw_ && !q[qlo]) ++qlo;
+            if (qlo == nw_) break;
+            const int v = qlo * 64 + std::countr_zero(q[qlo]);
+            bits_reset(u.data(), v);
+            second[v] = k2;
+            const bit_word *a = row(v);
+            const bit_word *same = classes.data() + static_cast<std::size_t>(first[v]) * nw_;
+            for (int i = qlo; i < nw_; ++i) q[i] &= a[i] & ~same[i];
+        }
+        ++k2;
+    }
+    crossing_k1_ = k1;
+    crossing_k2_ = k2;
+}
+
+// An upper bound on the independent sets inside p from two partitions into
+// cliques that cross each other: P1 greedy in position order, and P2 greedy
+// with no two members of one P2 clique from the same P1 clique. An
+// independent set holds at most one vertex of every clique of either, so its
+// vertices, each an edge between its P1 clique and its P2 clique, form a
+// matching of that bipartite graph: the bound is a maximum matching there.
+// On a grid of cells whose rows and columns are cliques (rook's graphs,
+// Latin-square graphs such as qg.order30) P1 and P2 are the rows and the
+// columns, and the bound is exact, while the plain clique cover can be far
+// off once cells are removed. matched gets one vertex for each matched pair
+// of cliques (not necessarily independent in general; on such grids it is).
+int searcher::crossing_bound(const bit_word *p, std::vector<int> &matched) {
+    // The partitions are made once, over every vertex, and cut down to p for
+    // each question: a partition into cliques stays one on any subset, and
+    // on the whole graph the greedy passes find the long cliques (whole rows
+    // and columns) that a small subset would hide.
+    if (crossing_first_.empty()) make_crossing_partitions();
+    std::vector<int> &first = crossing_first_;
+    std::vector<int> &second = crossing_second_;
+    const int k1 = crossing_k1_;
+    const int k2 = crossing_k2_;
+    // The bipartite graph: P1 cliques 0..k1-1, P2 cliques k1..k1+k2-1; by
+    // way of each pair of cliques, some vertex the pair stands for.
+    std::vector<std::vector<int>> lists(static_cast<std::size_t>(k1 + k2));
+    std::vector<std::pair<long long, int>> via;
+    for (int v = 0; v < m_; ++v)
+        if (bits_test(p, v)) {
+            lists[first[v]].push_back(k1 + second[v]);
+            lists[k1 + second[v]].push_back(first[v]);
+            via.push_back({static_cast<long long>(first[v]) * (k1 + k2) + k1 + second[v], v});
+        }
+    std::sort(via.begin(), via.end());
+    csr_graph b;
+    b.size = k1 + k2;
+    b.start.assign(static_cast<std::size_t>(b.size) + 1, 0);
+    for (int x = 0; x < b.size; ++x) {
+        std::vector<int> &l = lists[x];
+        std::sort(l.begin(), l.end());
+        l.erase(std::unique(l.begin(), l.end()), l.end());
+        b.adj.insert(b.adj.end(), l.begin(), l.end());
+        b.start[x + 1] = static_cast<int>(b.adj.size());
+    }
+    std::vector<signed char> side(static_cast<std::size_t>(b.size), 1);
+    std::fill(side.begin(), side.begin() + k1, 0);
+    std::vector<int> mate;
+    maximum_matching(b, side, mate);
+    matched.clear();
+    for (int x = 0; x < k1; ++x) {
+        if (mate[x] < 0) continue;
+        const long long key = static_cast<long long>(x) * (k1 + k2) + mate[x];
+        matched.push_back(std::lower_bound(via.begin(), via.end(), std::make_pair(key, -1))->second);
+    }
+    return static_cast<int>(matched.size());
 }
 
 // The size of a greedy partition of p into cliques: an upper bound on the
@@ -561,11 +753,132 @@ int searcher::reduce(bit_word *p) {
 // Makes the stack above c.base the incumbent when cnt beats it. True when
 // the search may stop (c.stop_at reached).
 bool searcher::record(int cnt, context &c) {
-    if (cnt <= c.best) return false;
-    c.best = cnt;
-    std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
+    if (cnt <= best_of(c)) return false;
+    if (c.shared != nullptr) {
+        std::lock_guard<std::mutex> hold(c.shared->lock);
+        if (cnt <= c.shared->size.load(std::memory_order_relaxed)) return false;
+        std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
+        c.shared->size.store(cnt, std::memory_order_relaxed);
+        if (cnt >= c.stop_at) c.shared->stop.store(true, std::memory_order_relaxed);
+    } else {
+        c.best = cnt;
+        std::copy(stack_.begin() + c.base, stack_.begin() + top_, c.best_set);
+    }
     if (c.publish) progress_size(cnt);
     return cnt >= c.stop_at;
+}
+
+// Counts a search node against the node limit; in a parallel search the
+// workers report to the shared count in batches, so that the limit holds for
+// all of them together without a shared write per node.
+void searcher::count_node() {
+    ++nodes;
+    if (nodes == node_limit) throw dense_budget_exceeded{};
+    if (par_ != nullptr && (nodes & 255) == 0) {
+        const long long total = par_->nodes.fetch_add(256, std::memory_order_relaxed) + 256;
+        if (par_->node_limit > 0 && total >= par_->node_limit) throw dense_budget_exceeded{};
+    }
+}
+
+// Runs a search from lv(0).p with cnt members on the stack: on this thread
+// alone, or, when the engine has several threads and the graph is large
+// enough to repay them, with the branches of the top levels as tasks on all
+// of them, sharing the incumbent. The outcome is the same either way: the
+// largest size (or reaching stop_at); only which set of that size is found
+// may differ.
+bool searcher::run_search(int cnt, context &c) {
+    if (engine_threads() <= 1 || m_ < parallel_vertices) return expand(0, cnt, c);
+    parallel_state par(*this);
+    if (node_limit > 0) par.node_limit = node_limit - nodes;
+    shared_best shared;
+    shared.size.store(c.best, std::memory_order_relaxed);
+    c.shared = &shared;
+    par_ = &par;
+    struct restore {
+        searcher &s;
+        context &c;
+        parallel_state &par;
+        ~restore() {
+            s.par_ = nullptr;
+            c.best = c.shared->size.load(std::memory_order_relaxed);
+            c.shared = nullptr;
+            s.nodes += par.clone_nodes();
+        }
+    } guard{*this, c, par};
+    return expand(0, cnt, c);
+}
+
+// The branches of depth d as tasks: branch i (from the highest class down)
+// takes L.order[i] with the candidates the sequential loop would give it --
+// those of p less every vertex of a later-listed branch -- and is skipped
+// when its colour bound can't beat the incumbent by the time it starts.
+bool searcher::branch_in_parallel(int d, int cnt, context &c, int len) {
+    level &L = lv(d);
+    const bit_word *p = L.p.data();
+    std::vector<int> first;  // the branches, highest class first
+    for (int i = len - 1; i >= 0; --i) {
+        if (cnt + L.colour[i] <= best_of(c)) break;
+        first.push_back(i);
+    }
+    const int tasks = static_cast<int>(first.size());
+    std::vector<bit_word> candidates(static_cast<std::size_t>(tasks) * nw_);
+    std::vector<bit_word> rest(p, p + nw_);
+    for (int k = 0; k < tasks; ++k) {
+        const int v = L.order[first[k]];
+        const bit_word *a = row(v);
+        bit_word *np = candidates.data() + static_cast<std::size_t>(k) * nw_;
+        for (int x = 0; x < nw_; ++x) np[x] = rest[x] & ~a[x];
+        bits_reset(np, v);
+        bits_reset(rest.data(), v);
+    }
+    const std::vector<int> path(stack_.begin() + c.base, stack_.begin() + top_);
+    parallel_state &par = *par_;
+    parallel_for_each(tasks, [&](int k) {
+        if (c.shared->stop.load(std::memory_order_relaxed)) return;
+        const int i = first[k];
+        if (cnt + L.colour[i] <= best_of(c)) return;
+        std::vector<int> with_v = path;
+        with_v.push_back(L.order[i]);
+        searcher &worker = par.acquire();
+        struct give_back {
+            parallel_state &par;
+            searcher &worker;
+            ~give_back() { par.release(worker); }
+        } guard{par, worker};
+        worker.run_task(with_v, candidates.data() + static_cast<std::size_t>(k) * nw_, d + 1, cnt + 1, c);
+    });
+    return c.shared->stop.load(std::memory_order_relaxed);
+}
+
+bool searcher::run_task(const std::vector<int> &path, const bit_word *p, int d, int cnt, const context &c) {
+    std::copy(path.begin(), path.end(), stack_.begin());
+    top_ = static_cast<int>(path.size());
+    bits_copy(lv(d).p.data(), p, nw_);
+    context mine = c;
+    mine.base = 0;
+    return expand(d, cnt, mine);
+}
+
+searcher &parallel_state::acquire() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (free.empty()) {
+        pool.push_back(std::make_unique<searcher>(master, *this));
+        return *pool.back();
+    }
+    searcher *s = free.back();
+    free.pop_back();
+    return *s;
+}
+
+void parallel_state::release(searcher &s) {
+    std::lock_guard<std::mutex> hold(lock);
+    free.push_back(&s);
+}
+
+long long parallel_state::clone_nodes() {
+    long long total = 0;
+    for (const auto &s : pool) total += s->nodes;
+    return total;
 }
 
 // Depth-d search node: the candidates are lv(d).p, cnt members are taken (the
@@ -573,7 +886,8 @@ bool searcher::record(int cnt, context &c) {
 // incumbent; returns true when c.stop_at was reached and everything should
 // stop. Restores top_ before returning; lv(d).p is consumed.
 bool searcher::expand(int d, int cnt, context &c) {
-    if (++nodes == node_limit) throw dense_budget_exceeded{};
+    count_node();
+    if (c.shared != nullptr && c.shared->stop.load(std::memory_order_relaxed)) return true;
     level &L = lv(d);
     bit_word *p = L.p.data();
     const int top0 = top_;
@@ -610,7 +924,7 @@ bool searcher::expand(int d, int cnt, context &c) {
                 ub[i] = cover_bound(comp(i), N.p.data(), N.tmp.data());
                 ub_sum += ub[i];
             }
-            if (cnt + ub_sum <= c.best) return leave(false);
+            if (cnt + ub_sum <= best_of(c)) return leave(false);
             if (L.best_set.empty()) L.best_set.assign(m_, 0);
             for (int i = 0; i < nc; ++i) {
                 if (i == largest) continue;
@@ -620,13 +934,13 @@ bool searcher::expand(int d, int cnt, context &c) {
                 for (int k = 0; k < sub.best; ++k) stack_[top_++] = L.best_set[k];
                 cnt += sub.best;
                 ub_sum -= ub[i];  // cnt now counts this component exactly
-                if (cnt + ub_sum <= c.best) return leave(false);
+                if (cnt + ub_sum <= best_of(c)) return leave(false);
             }
             bits_copy(p, comp(largest), nw_);
             if (record(cnt, c)) return leave(true);
         }
 
-        len = partition(p, c.best - cnt + 1, L, lv(d + 1).tmp.data());
+        len = partition(p, best_of(c) - cnt + 1, L, lv(d + 1).tmp.data());
         if (forced_ < 0) break;
         stack_[top_++] = forced_;
         ++cnt;
@@ -638,8 +952,10 @@ bool searcher::expand(int d, int cnt, context &c) {
     // Branch from the highest class down: take v, then drop it, so every
     // later branch excludes it. L.colour[i] bounds what the nodes before i
     // (and the unlisted ones) can still add.
+    if (par_ != nullptr && c.shared != nullptr && d < parallel_depth && len > 1)
+        return leave(branch_in_parallel(d, cnt, c, len));
     for (int i = len - 1; i >= 0; --i) {
-        if (cnt + L.colour[i] <= c.best) break;
+        if (cnt + L.colour[i] <= best_of(c)) break;
         int v = L.order[i];
         bit_word *np = lv(d + 1).p.data();
         const bit_word *a = row(v);
@@ -698,11 +1014,30 @@ int searcher::greedy(std::vector<int> &out) {
 bool searcher::query(const bit_word *p, int t, std::vector<int> &found) {
     found.clear();
     if (t <= 0) return true;
+    // The crossing bound proves "no" outright, and on graphs where it is
+    // exact its matching often is a set of t independent vertices already.
+    std::vector<int> matched;
+    if (crossing_bound(p, matched) < t) return false;
+    if (static_cast<int>(matched.size()) >= t) {
+        bool independent = true;
+        node_bitset chosen(m_);
+        for (int v : matched) {
+            if (bits_intersect(row(v), chosen.data(), nw_)) {
+                independent = false;
+                break;
+            }
+            chosen.set(v);
+        }
+        if (independent) {
+            found.assign(matched.begin(), matched.begin() + t);
+            return true;
+        }
+    }
     std::vector<int> buf(m_);
     bits_copy(lv(0).p.data(), p, nw_);
     context c{t - 1, t, 0, buf.data()};
     top_ = 0;
-    expand(0, 0, c);
+    run_search(0, c);
     if (c.best < t) return false;
     found.assign(buf.begin(), buf.begin() + c.best);
     return true;
@@ -838,7 +1173,7 @@ int searcher::first_met(int size_limit, unsigned char *chosen, const std::vector
             all.fill();
             bits_copy(L0.p.data(), all.data(), nw_);
             top_ = 0;
-            expand(0, 0, c);
+            run_search(0, c);
         }
         alpha = c.best;
     }
@@ -917,7 +1252,7 @@ int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
         all.fill();
         bits_copy(L0.p.data(), all.data(), nw_);
         top_ = 0;
-        expand(0, 0, c);
+        run_search(0, c);
     }
     size_nodes = nodes;
     if (c.best > lower)

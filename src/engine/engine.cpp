@@ -9,6 +9,7 @@
 #include "dense_search.h"
 #include "graph_view.h"
 #include "kernel.h"
+#include "parallel.h"
 #include "progress.h"
 
 struct colouring_engine {
@@ -120,6 +121,16 @@ colouring_engine *engine_create(int n, const edge_node *edges)
 void engine_free(colouring_engine *e) { delete e; }
 
 void engine_set_options(colouring_engine *e, const engine_options &options) { e->options = options; }
+
+bool engine_use_threads(int threads)
+{
+    try {
+        set_engine_threads(threads);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
 
 // Routing: see choose_route. Forced routes skip the choice: dense is the
 // bitset search alone, sparse the sparse engine alone. When the bitset
