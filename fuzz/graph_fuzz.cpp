@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 #include "calc.h"
+#include "parallel.h"
 #include "graph_reader.h"
 #include "vector.h"
 #include "vector_solutions.h"
@@ -674,10 +675,11 @@ std::vector<node_mask> classes_of(const solution *list, int n)
     return classes;
 }
 
-// The engine's paths, forced one at a time.
+// The engine's paths, forced one at a time, and the threads to run them on.
 struct engine_setup {
     const char *name;
     engine_options options;
+    int threads = 1;
 };
 
 std::vector<engine_setup> engine_setups()
@@ -694,6 +696,8 @@ std::vector<engine_setup> engine_setups()
     branching.exact.dense_vertices = 0;
     branching.exact.dense_degree = INT_MAX;
     return {{"search (dense)", dense},
+            {"search (dense, 3 threads)", dense, 3},
+            {"search (automatic, 2 threads)", engine_options{}, 2},
             {"search (sparse)", sparse},
             {"search (sparse, no reductions)", bare},
             {"search (sparse, branch and reduce)", branching}};
@@ -703,10 +707,13 @@ std::vector<engine_setup> engine_setups()
 // engine options and returns the classes; `solved` tells whether a colouring
 // came back.
 std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const engine_options &options,
-                                      const char *which, bool &solved)
+                                      int threads, const char *which, bool &solved)
 {
     exhaustive_cutoff = cutoff;
     search_options = options;
+    // Several threads, and the parallel search whatever the graph's size.
+    engine_use_threads(threads);
+    parallel_min_vertices = threads > 1 ? 0 : 64;
     int status = -1;
     solution *result = nullptr;
     std::string out = capture_stdout([&] {
@@ -716,6 +723,8 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     });
     exhaustive_cutoff = default_exhaustive_cutoff;
     search_options = engine_options{};
+    engine_use_threads(1);
+    parallel_min_vertices = 64;
     require(status == 0, std::string("init_problem failed on the ") + which);
     require(out == "Solving problem ... please wait\n", std::string("unexpected output from the ") + which);
     solved = result != nullptr;
@@ -792,7 +801,7 @@ void check_run(const load_result &truth, const edge_pairs &edges)
         return;
     bool enumerated = false;
     std::vector<node_mask> by_enumeration =
-        solve_directly(n, truth.edges, INT_MAX, engine_options{}, "enumeration", enumerated);
+        solve_directly(n, truth.edges, INT_MAX, engine_options{}, 1, "enumeration", enumerated);
     // No colouring exists with a self-loop, and none is needed without nodes.
     const bool colouring_expected = !g.self_loop && n > 0;
     require(enumerated == colouring_expected, "enumeration path: colouring found or missing wrongly");
@@ -800,7 +809,8 @@ void check_run(const load_result &truth, const edge_pairs &edges)
                                             ", got " + describe_classes(by_enumeration));
     for (const engine_setup &setup : engine_setups()) {
         bool searched = false;
-        std::vector<node_mask> by_search = solve_directly(n, truth.edges, 0, setup.options, setup.name, searched);
+        std::vector<node_mask> by_search =
+            solve_directly(n, truth.edges, 0, setup.options, setup.threads, setup.name, searched);
         require(searched == colouring_expected, std::string(setup.name) + ": colouring found or missing wrongly");
         require(by_search == expected, std::string(setup.name) + " classes differ: expected " +
                                            describe_classes(expected) + ", got " + describe_classes(by_search));

@@ -26,7 +26,6 @@ static int enumeration_failed = 0;
 int exhaustive_cutoff = default_exhaustive_cutoff;
 
 engine_options search_options;
-int search_threads = 1;
 
 // The engine, when the search is used; the uncoloured nodes (0-based,
 // ascending) it chooses each class from; and the members of the last class
@@ -73,7 +72,7 @@ static int init_search()
         return 0;
     search_engine = engine_create(no_of_nodes, root_list);
     uncoloured = static_cast<int *>(std::malloc(static_cast<size_t>(no_of_nodes) * sizeof(int)));
-    if (search_engine == nullptr || uncoloured == nullptr || !engine_use_threads(search_threads))
+    if (search_engine == nullptr || uncoloured == nullptr)
         return 1;
     engine_set_options(search_engine, search_options);
     return 0;

@@ -35,10 +35,6 @@ extern int exhaustive_cutoff;
 // unless tests or benchmarks force one path. Read at set-up.
 extern engine_options search_options;
 
-// The threads the engine may use (>= 1; 1, the default, searches on the
-// calling thread alone). Read at set-up.
-extern int search_threads;
-
 // Sets the solver up for n = size nodes and the edge list `list` (endpoints
 // in 1..size), and builds the candidate list. Returns 0 on success, 1 when
 // memory runs out (a negative size counts as such); then it has printed

@@ -176,7 +176,9 @@ int main(int argc, char **argv)
                     std::getenv("HUEWEAVER_THREADS"));
         return finish(exit_failure_status);
     }
-    search_threads = threads;
+    // The search's threads start here; as many as the system allows, and
+    // the report is the same with any number of them.
+    engine_use_threads(threads);
     std::printf("loading data ... ");
     if (!parse_file(argv[1])) {
         print_load_failure(argv[1]);

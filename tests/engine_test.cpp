@@ -6,6 +6,7 @@
 // the matching for bipartite parts -- meets the same references.
 #include "engine.h"
 #include "node_bitset.h"
+#include "parallel.h"
 #include "vector.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,28 @@ private:
     edge_node *head_ = nullptr;
 };
 
-// One way of running the engine.
+// One way of running the engine: its options, and the threads it may use.
 struct engine_setup {
     const char *name;
     engine_options options;
+    int threads = 1;
+};
+
+// The engine's thread count for one scope; with several threads the
+// searches go parallel whatever the graph's size, so that small graphs
+// reach the parallel paths too.
+class thread_scope {
+public:
+    explicit thread_scope(int threads) {
+        engine_use_threads(threads);
+        parallel_min_vertices = threads > 1 ? 0 : 64;
+    }
+    ~thread_scope() {
+        engine_use_threads(1);
+        parallel_min_vertices = 64;
+    }
+    thread_scope(const thread_scope &) = delete;
+    thread_scope &operator=(const thread_scope &) = delete;
 };
 
 engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite, bool branch = false) {
@@ -78,6 +97,9 @@ const std::vector<engine_setup> &setups() {
         fallback.dense_node_budget = 1;
         return std::vector<engine_setup>{
             {"automatic", engine_options{}},
+            {"automatic, 3 threads", engine_options{}, 3},
+            {"dense, 4 threads", dense, 4},
+            {"sparse, branch and reduce, 2 threads", sparse_with(true, true, true, false, true), 2},
             {"automatic, the dense tie-break always out of budget", fallback},
             {"dense", dense},
             {"sparse", sparse_with(true, true, true, true)},
@@ -349,6 +371,7 @@ TEST(EngineCreate, RejectsAnEmptyGraph) { EXPECT_EQ(engine_create(0, nullptr), n
 void check_setup_against_enumeration(int n, const edge_list &edges, std::vector<unsigned char> excluded,
                                      const std::vector<unsigned char> &ind, const engine_setup &setup) {
     SCOPED_TRACE(setup.name);
+    thread_scope threads(setup.threads);
     graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
     std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
@@ -503,6 +526,7 @@ int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand) {
 // independent set of uncoloured nodes of the maximum size (n <= 64).
 void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setup) {
     SCOPED_TRACE(setup.name);
+    thread_scope threads(setup.threads);
     std::vector<std::uint64_t> adj(n, 0);
     for (auto [a, b] : edges) {
         adj[a - 1] |= std::uint64_t{1} << (b - 1);
@@ -641,6 +665,7 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly) {
         SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n));
         const engine_setup &setup = setups()[static_cast<std::size_t>(gi) % setups().size()];
         SCOPED_TRACE(setup.name);
+        thread_scope threads(setup.threads);
         graph_fixture f(n, edges, setup.options);
         ASSERT_NE(f.g, nullptr);
         int failure = 0;
@@ -662,6 +687,43 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly) {
         for (int k = 1; k <= n; ++k) {
             ASSERT_NE(colour[k], 0) << "node " << k << " uncoloured";
             for (int u : nb[k]) ASSERT_NE(colour[k], colour[u]) << "edge " << k << "-" << u;
+        }
+    }
+}
+
+// ---- Many threads, many runs: the same classes every time ----------------
+
+// A graph whose classes need real searching (a union of dense random blocks
+// joined by sparse edges), coloured again and again on 8 threads -- more
+// than this machine's cores, so the threads interleave differently each
+// time -- must give the single-threaded classes on every run.
+TEST(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses) {
+    std::mt19937 rng(8080);
+    const int n = 110;
+    edge_list edges;
+    for (int a = 1; a <= n; ++a)
+        for (int b = a + 1; b <= n; ++b) {
+            const bool same_block = (a - 1) / 22 == (b - 1) / 22;
+            if (std::uniform_real_distribution<double>(0, 1)(rng) < (same_block ? 0.35 : 0.04))
+                edges.push_back({a, b});
+        }
+    std::vector<std::vector<unsigned char>> single;
+    {
+        graph_fixture f(n, edges);
+        ASSERT_NE(f.g, nullptr);
+        single = greedy_classes(f, std::vector<unsigned char>(n, 0));
+    }
+    ASSERT_FALSE(single.empty());
+    engine_options dense;
+    dense.route = route_dense;
+    for (const engine_setup &setup :
+         {engine_setup{"automatic, 8 threads", engine_options{}, 8}, engine_setup{"dense, 8 threads", dense, 8}}) {
+        SCOPED_TRACE(setup.name);
+        thread_scope threads(setup.threads);
+        for (int run = 0; run < 25; ++run) {
+            graph_fixture f(n, edges, setup.options);
+            ASSERT_NE(f.g, nullptr);
+            ASSERT_EQ(greedy_classes(f, std::vector<unsigned char>(n, 0)), single) << "run " << run;
         }
     }
 }

@@ -5,7 +5,12 @@
  *
  * The real allocator is found with dlsym(RTLD_NEXT); dlsym itself may
  * allocate before that lookup is done, so those first requests are served
- * from a small static arena that is never released. */
+ * from a small static arena that is never released.
+ *
+ * Allocations made inside dlopen never fail: the C library's dynamic loader
+ * crashes when its own allocations fail, which is not the program's to
+ * handle. (The task scheduler dlopens its memory allocator once, when the
+ * program starts it, long before the graph takes any memory.) */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -25,6 +30,8 @@ static size_t arena_used;
 static int resolving;
 static long limit = -1; /* -1: never fail */
 static long made;
+static _Thread_local int in_loader; /* inside dlopen on this thread */
+static void *(*real_dlopen)(const char *, int);
 
 static void *from_arena(size_t size)
 {
@@ -60,6 +67,7 @@ static void resolve(void)
     LOOK_UP(real_free, "free");
     LOOK_UP(real_posix_memalign, "posix_memalign");
     LOOK_UP(real_aligned_alloc, "aligned_alloc");
+    LOOK_UP(real_dlopen, "dlopen");
     const char *setting = getenv("HUEWEAVER_FAIL_ALLOC_AFTER");
     if (setting != NULL)
         limit = strtol(setting, NULL, 10);
@@ -69,6 +77,8 @@ static void resolve(void)
 /* 1 when this allocation is to fail. */
 static int refuse(void)
 {
+    if (in_loader)
+        return 0;
     if (limit >= 0 && made >= limit) {
         errno = ENOMEM;
         return 1;
@@ -129,4 +139,13 @@ void *aligned_alloc(size_t alignment, size_t size)
 {
     resolve();
     return refuse() ? NULL : real_aligned_alloc(alignment, size);
+}
+
+void *dlopen(const char *file, int mode)
+{
+    resolve();
+    ++in_loader;
+    void *handle = real_dlopen(file, mode);
+    --in_loader;
+    return handle;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calc.h"
+#include "parallel.h"
 #include "colouring_checker.h"
 #include "reference_colouring.h"
 
@@ -425,6 +426,15 @@ const std::vector<solver_setup> &solver_setups()
              search_options.exact.rules = reduction_rules{false, false, false};
          },
          [] { search_options = engine_options{}; }},
+        {"automatic_on_4_threads",
+         [] {
+             engine_use_threads(4);
+             parallel_min_vertices = 0;
+         },
+         [] {
+             engine_use_threads(1);
+             parallel_min_vertices = 64;
+         }},
     };
     return setups;
 }

@@ -122,15 +122,7 @@ void engine_free(colouring_engine *e) { delete e; }
 
 void engine_set_options(colouring_engine *e, const engine_options &options) { e->options = options; }
 
-bool engine_use_threads(int threads)
-{
-    try {
-        set_engine_threads(threads);
-        return true;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-}
+int engine_use_threads(int threads) { return set_engine_threads(threads); }
 
 // Routing: see choose_route. Forced routes skip the choice: dense is the
 // bitset search alone, sparse the sparse engine alone. When the bitset

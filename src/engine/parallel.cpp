@@ -1,78 +1,179 @@
 #include "parallel.h"
 
-#include <memory>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
-#ifdef HUEWEAVER_HAVE_TBB
-#include <tbb/blocked_range.h>
-#include <tbb/global_control.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#endif
+#include <pthread.h>
+#include <signal.h>
 
 namespace {
 
-int thread_count = 1;
+// One parallel_for_each: lives on the caller's stack. next hands out the
+// items; error is the first exception, written under the team's lock.
+struct job {
+    const std::function<void(int)> *work;
+    int count;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+};
 
-#ifdef HUEWEAVER_HAVE_TBB
-// Holds the scheduler to thread_count threads for as long as it is set.
-std::unique_ptr<tbb::global_control> parallelism;
-// The searches recurse once per branching level; worker threads get the
-// same room as a main thread usually has, and more.
-std::unique_ptr<tbb::global_control> stack_size;
-constexpr std::size_t worker_stack_bytes = 16u << 20;
-#endif
+// True on a thread while it runs an item: a nested parallel_for_each then
+// stays on that thread.
+thread_local bool inside_item = false;
+
+// The team. Owner: this file; set_engine_threads starts and stops it, only
+// while no job runs. Shared state, all under lock: current (the job the
+// helpers may join; cleared before its caller returns), busy (helpers inside
+// the current job), generation (counts jobs, so that a helper joins each
+// once), stopping.
+class team {
+public:
+    ~team() { stop(); }
+
+    // Starts helpers until there are `helpers` of them or the system
+    // refuses; returns how many run.
+    int start(int helpers)
+    {
+        // The helpers must not take the progress display's signals: only
+        // the main thread's handler erases the line and re-raises.
+        sigset_t blocked, old;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &blocked, &old);
+        try {
+            threads_.reserve(static_cast<std::size_t>(helpers));
+            while (static_cast<int>(threads_.size()) < helpers)
+                threads_.emplace_back([this] { serve(); });
+        } catch (const std::system_error &) {
+        } catch (const std::bad_alloc &) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return static_cast<int>(threads_.size());
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &t : threads_)
+            t.join();
+        threads_.clear();
+        stopping_ = false;
+    }
+
+    int size() const { return static_cast<int>(threads_.size()); }
+
+    void run(job &j)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            current_ = &j;
+            ++generation_;
+        }
+        wake_.notify_all();
+        work_on(j);
+        std::unique_lock<std::mutex> hold(lock_);
+        current_ = nullptr;
+        idle_.wait(hold, [this] { return busy_ == 0; });
+    }
+
+private:
+    void serve()
+    {
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stopping_ || (current_ != nullptr && generation_ != seen); });
+            if (stopping_)
+                return;
+            seen = generation_;
+            job &j = *current_;
+            ++busy_;
+            hold.unlock();
+            work_on(j);
+            hold.lock();
+            if (--busy_ == 0)
+                idle_.notify_all();
+        }
+    }
+
+    void work_on(job &j)
+    {
+        inside_item = true;
+        for (int i = j.next.fetch_add(1); i < j.count; i = j.next.fetch_add(1)) {
+            if (j.failed.load())
+                continue;
+            try {
+                (*j.work)(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(lock_);
+                if (!j.failed.load()) {
+                    j.error = std::current_exception();
+                    j.failed.store(true);
+                }
+            }
+        }
+        inside_item = false;
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex lock_;
+    std::condition_variable wake_, idle_;
+    job *current_ = nullptr;
+    unsigned long generation_ = 0;
+    int busy_ = 0;
+    bool stopping_ = false;
+};
+
+team helpers;
+int thread_count = 1;
 
 }  // namespace
 
-void set_engine_threads(int threads)
-{
-    thread_count = threads < 1 ? 1 : threads;
-#ifdef HUEWEAVER_HAVE_TBB
-    parallelism.reset();
-    if (thread_count > 1) {
-        parallelism = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
-                                                            static_cast<std::size_t>(thread_count));
-        if (!stack_size)
-            stack_size = std::make_unique<tbb::global_control>(tbb::global_control::thread_stack_size,
-                                                               worker_stack_bytes);
-    }
-#endif
-}
+int parallel_min_vertices = 64;
 
-int engine_threads()
+int set_engine_threads(int threads)
 {
-#ifdef HUEWEAVER_HAVE_TBB
+    helpers.stop();
+    thread_count = 1;
+    if (threads <= 1)
+        return thread_count;
+    // Starting a thread allocates, and a failure there is reported by an
+    // exception, which itself needs memory to be thrown at all; with none
+    // to spare, stay on one thread without trying.
+    void *room = std::malloc(std::size_t{1} << 16);
+    if (room == nullptr)
+        return thread_count;
+    std::free(room);
+    thread_count = 1 + helpers.start(threads - 1);
     return thread_count;
-#else
-    return 1;
-#endif
 }
 
-bool engine_can_run_in_parallel()
-{
-#ifdef HUEWEAVER_HAVE_TBB
-    return true;
-#else
-    return false;
-#endif
-}
+int engine_threads() { return thread_count; }
 
 void parallel_for_each(int count, const std::function<void(int)> &work)
 {
-#ifdef HUEWEAVER_HAVE_TBB
-    if (thread_count > 1 && count > 1) {
-        // One item a task, split from the front, so that the items first in
-        // order (the most promising branches) start first.
-        tbb::parallel_for(
-            tbb::blocked_range<int>(0, count, 1),
-            [&](const tbb::blocked_range<int> &range) {
-                for (int i = range.begin(); i != range.end(); ++i)
-                    work(i);
-            },
-            tbb::simple_partitioner());
+    if (thread_count <= 1 || count <= 1 || inside_item) {
+        for (int i = 0; i < count; ++i)
+            work(i);
         return;
     }
-#endif
-    for (int i = 0; i < count; ++i)
-        work(i);
+    job j;
+    j.work = &work;
+    j.count = count;
+    helpers.run(j);
+    if (j.error)
+        std::rethrow_exception(j.error);
 }

@@ -1,33 +1,49 @@
 // The engine's threads: how many it may use, and the one way it runs work on
-// them (oneTBB's work-stealing scheduler, when the build has it).
+// them.
+//
+// A fixed team of threads is started when the count is set and parked
+// until work comes; parallel_for_each hands its items out in index order
+// from an atomic counter, to the team and the calling thread alike, so the
+// items first in order (the most promising branches of a search) start
+// first and a thread that finishes early takes the next. The team is the
+// standard library's threads rather than a task scheduler's: oneTBB was
+// measured here, and its start-up ends the process (std::terminate inside
+// the library) when an allocation fails there, where this program must end
+// with its own message; and it warns on standard error when asked for more
+// threads than the machine has cores.
 //
 // Rule for shared state: work run through parallel_for_each may read
 // anything that stays fixed while it runs (the graph, the bitset rows) and
 // may write only its own workspace and the objects that say in their own
-// comment how they are shared (an incumbent under its lock, atomics).
-// With one thread nothing here starts a thread or touches the scheduler: the
-// work runs on the caller's thread in index order, exactly the sequential
-// program.
+// comment how they are shared (an incumbent under its lock, atomics). A
+// parallel_for_each called from inside an item runs its items on the
+// calling thread, in order. With one thread nothing here starts a thread:
+// the work runs on the caller's thread in index order, exactly the
+// sequential program.
 #ifndef HUEWEAVER_ENGINE_PARALLEL_H
 #define HUEWEAVER_ENGINE_PARALLEL_H
 
 #include <functional>
 
-// Sets the number of threads (>= 1) for the searches that follow. Not to be
-// called while a search runs. Throws std::bad_alloc.
-void set_engine_threads(int threads);
+// Sets the number of threads (>= 1) for the searches that follow, starting
+// the team's threads or joining them. Returns the number it could have:
+// fewer when the system refuses to start more threads or memory runs out.
+// Not to be called while a search runs; never throws.
+int set_engine_threads(int threads);
 
 // The number of threads set (1 until set).
 int engine_threads();
 
-// Whether this build has a task scheduler; without one every count behaves
-// as 1.
-bool engine_can_run_in_parallel();
+// Searches of graphs with fewer vertices than this stay on one thread: they
+// end before tasks would pay for themselves. 64 by default; tests lower it
+// to 0 to run the parallel search on small graphs.
+extern int parallel_min_vertices;
 
-// Runs work(i) for every i in [0, count): in parallel on the engine's
-// threads when there are several, else in order on the calling thread. An
-// exception from any work item is rethrown here once all have stopped
-// (items not yet started are skipped).
+// Runs work(i) for every i in [0, count): on the engine's threads when there
+// are several and the caller is not itself inside an item, else in order on
+// the calling thread. When an item throws, the items not yet started are
+// skipped and the first exception is rethrown here once every thread has
+// let go of the work.
 void parallel_for_each(int count, const std::function<void(int)> &work);
 
 #endif
