@@ -92,12 +92,13 @@ run_result run_program(const fs::path &dir, const std::vector<std::string> &args
     run_result result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     result.out = stdout_path != nullptr ? "" : read_all(out_path);
-    // The sanitizer build's allocator says when it refuses a huge request
+    // A sanitizer build's allocator says when it refuses a huge request
     // (the program then takes its own out-of-memory path): not the program's
     // output, so not held against it.
     std::istringstream err(read_all(err_path));
     for (std::string line; std::getline(err, line);)
-        if (line.find("WARNING: AddressSanitizer failed to allocate") == std::string::npos)
+        if (line.find("WARNING: AddressSanitizer failed to allocate") == std::string::npos &&
+            line.find("WARNING: ThreadSanitizer failed to allocate") == std::string::npos)
             result.err += line + "\n";
     return result;
 }
