@@ -3,6 +3,7 @@
 // and counts what its parts did.
 //
 // Usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] FILE.col...
+// The engine uses HUEWEAVER_THREADS threads (default 1).
 // Prints one line per graph: name, n, number of classes, seconds, the
 // tie-break's disagreements with its witness, how many were settled by a
 // swap and how many by an exact search (with the vertices searched), and the
@@ -88,6 +89,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] FILE.col...\n");
         return 2;
     }
+    const char *threads = std::getenv("HUEWEAVER_THREADS");
+    engine_use_threads(threads != nullptr ? std::atoi(threads) : 1);
     int status = 0;
     std::printf("%-16s %7s %7s %9s %9s %9s %9s %11s %12s %12s %s\n", "graph", "n", "colours", "seconds",
                 "disagree", "swaps", "searches", "searched", "bb_nodes", "dense_max", "status");
