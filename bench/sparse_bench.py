@@ -19,15 +19,28 @@ Sections (--sections, comma-separated; default scale,cbc,tier3; --ladder adds la
           independent set of the whole graph. Installs coinor-cbc when cbc is missing and
           this runs as root.
   tier3   every tier 3 graph of the shared graphs' README table: finished within the cap,
-          seconds, colours.
+          seconds, colours. Each graph past the cap is run again under `mis_bench --verbose`
+          (--mis-bench, default BUILD/bench/mis_bench: the same engine, one line per class with
+          the seconds since loading), killed at --long-cap (600 s): the classes finished within
+          the cap and before the kill, with the nodes they colour. --no-long leaves these runs out.
   ladder  every tier 1 and tier 2 graph of that table, hueweaver against --baseline (one run
           each unless --runs), with totals per tier and the graphs more than 20 % slower.
+  threads every tier 1, 2 and 3 graph of that table, run once with HUEWEAVER_THREADS=1; those
+          taking at least --min-seconds (2) and finishing within the cap (60 s) are run --runs
+          (3) rounds of HUEWEAVER_THREADS=1, 2 (--thread-counts) in turn: median seconds per
+          count, the speed-up against 1 thread (median of the rounds' ratios), and whether every
+          report is byte-identical to the 1-thread one; the median speed-up over the graphs.
+
+--threads N runs the hueweaver under test (not the baseline, not CBC) with HUEWEAVER_THREADS=N,
+and mis_bench with the same count; without it the caller's environment is left as it is
+(mis_bench, whose own default is 1 thread, then gets hueweaver's: the caller's value, else
+every hardware thread). The threads section sets its own counts.
 
 --baseline PATH runs every selected case of every section with that binary as well (runs of
 the two interleaved, so both see the same machine load): both times, the ratio new / old,
 and whether the two reports (the whole standard output) are byte-identical.
 
-The caps (--cap) are 120 s for scale, cbc and ladder and 60 s for tier3 unless given; a run
+The caps (--cap) are 120 s for scale, cbc and ladder and 60 s for tier3 and threads unless given; a run
 past the cap is killed and shown as "> cap". --only / --skip take comma-separated patterns,
 matched against the case or graph names as shell globs or, without glob characters, as
 substrings; --sizes small leaves out the 10^6-node trees. Generated graphs and LP files go to
@@ -37,18 +50,23 @@ Quick check of every section (a few minutes at most, even with a slow engine):
 
   bench/sparse_bench.py --sizes small --cap 5 --runs 1 --only 'tree-*-1e4*,grid-100x100*,udg-1500*,gnm-300-*,DSJR500.1,homer,r250.1'
   bench/sparse_bench.py --sections ladder --baseline /work/baseline/hueweaver-90f1648 --only 'myciel*,queen1*'
+  bench/sparse_bench.py --sections threads --only 'le450_25a,DSJR500.1' --runs 1
+  bench/sparse_bench.py --sections tier3 --only le450_15a --cap 5 --long-cap 20
 
 usage: bench/sparse_bench.py [--build build/release] [--baseline PATH] [--graphs DIR]
-                             [--sections scale,cbc,tier3,ladder] [--ladder] [--runs N]
+                             [--sections scale,cbc,tier3,ladder,threads] [--ladder] [--runs N]
                              [--cap S] [--sizes small|all] [--only PATTERNS] [--skip PATTERNS]
-                             [--keep DIR]
+                             [--keep DIR] [--threads N] [--thread-counts LIST] [--min-seconds S]
+                             [--long-cap S] [--no-long] [--mis-bench PATH]
 """
 import argparse
 import datetime
 import fnmatch
 import os
 import platform
+import pty
 import re
+import select
 import shlex
 import shutil
 import signal
@@ -88,8 +106,10 @@ class Run:
         return self.seconds is None
 
 
-def run_once(cmd, cap, memory=False):
+def run_once(cmd, cap, memory=False, env=None):
     """(wall seconds or None past the cap, peak KiB or None, exit status, stdout bytes).
+
+    env, when given, is the program's whole environment; else it inherits this process's.
 
     The program runs in a session of its own so that, past the cap, the whole group is killed:
     under GNU time, killing only `time` would leave the program running on. The seconds are
@@ -104,7 +124,7 @@ def run_once(cmd, cap, memory=False):
     try:
         start = time.perf_counter()
         proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                start_new_session=True)
+                                start_new_session=True, env=env)
         try:
             out, _ = proc.communicate(timeout=cap)
         except subprocess.TimeoutExpired:
@@ -124,12 +144,13 @@ def run_once(cmd, cap, memory=False):
             os.unlink(peak_file)
 
 
-def measure(binaries, path, cap, runs, memory=False):
+def measure(binaries, path, cap, runs, memory=False, envs=None):
     """One Run per binary on the graph file, the binaries' runs interleaved.
 
     With memory set, each binary's first run is under GNU time; a binary stops at its first
-    run past the cap.
+    run past the cap. envs, when given, holds one environment (or None: inherit) per binary.
     """
+    envs = envs or [None] * len(binaries)
     times = [[] for _ in binaries]
     first = [None] * len(binaries)
     capped = [False] * len(binaries)
@@ -137,7 +158,8 @@ def measure(binaries, path, cap, runs, memory=False):
         for b, binary in enumerate(binaries):
             if capped[b]:
                 continue
-            seconds, peak, status, out = run_once([binary, path], cap, memory=memory and i == 0)
+            seconds, peak, status, out = run_once([binary, path], cap, memory=memory and i == 0,
+                                                  env=envs[b])
             if seconds is None:
                 capped[b] = True
                 continue
@@ -152,6 +174,62 @@ def measure(binaries, path, cap, runs, memory=False):
             peak, status, out = first[b]
             results.append(Run(statistics.median(times[b]), peak, status, out))
     return results
+
+
+def run_lines(cmd, cap, env=None):
+    """(lines of standard output, killed at the cap, exit status or None when killed) of a run
+    whose output is wanted up to the moment it is killed.
+
+    The program writes through C stdio, which holds output to a pipe or a file in a block
+    buffer that is lost with the process when it is killed; on a terminal it writes each line
+    as it ends. So its standard output is a pseudo-terminal, read as the lines come (a full
+    terminal buffer would otherwise stop the program), and drained after the kill. The
+    program runs in a session of its own, killed as a group as in run_once().
+    """
+    master, slave = pty.openpty()
+    try:
+        proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.DEVNULL,
+                                start_new_session=True, env=env)
+    finally:
+        os.close(slave)
+    chunks = []
+    deadline = time.monotonic() + cap
+    killed = False
+    try:
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                os.killpg(proc.pid, signal.SIGKILL)
+                killed = True
+                break
+            if not select.select([master], [], [], min(remaining, 1.0))[0]:
+                continue
+            try:
+                data = os.read(master, 1 << 16)
+            except OSError:  # EIO: the program closed its end, everything written is read
+                data = b""
+            if not data:
+                break
+            chunks.append(data)
+        status = proc.wait()
+        if killed:
+            # What the program wrote before the kill is still in the terminal's buffer.
+            while select.select([master], [], [], 0.5)[0]:
+                try:
+                    data = os.read(master, 1 << 16)
+                except OSError:
+                    break
+                if not data:
+                    break
+                chunks.append(data)
+    finally:
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        os.close(master)
+    # The terminal turns each "\n" into "\r\n".
+    lines = b"".join(chunks).decode(errors="replace").replace("\r", "").splitlines()
+    return lines, killed, None if killed else status
 
 
 # ---------------------------------------------------------------------------------------------
@@ -244,6 +322,13 @@ class Bench:
         self.workdir = workdir
         self.program = os.path.join(args.build, "hueweaver")
         self.binaries = [self.program] + ([args.baseline] if args.baseline else [])
+        # --threads goes to the binary under test only; the baseline keeps the caller's
+        # environment, whatever it says.
+        self.envs = [thread_env(args.threads) if args.threads else None] + [None] * (len(self.binaries) - 1)
+
+    def measure(self, path, cap, runs, memory=False):
+        """One Run per binary (the one under test first), as measure() above."""
+        return measure(self.binaries, path, cap, runs, memory=memory, envs=self.envs)
 
     def selected(self, name):
         def hit(pattern):
@@ -274,6 +359,17 @@ class Bench:
         return f" {secs(old.seconds, cap)} | {ratio(new.seconds, old.seconds)} | {same_report(new, old)} |"
 
 
+def thread_env(count):
+    """This process's environment with HUEWEAVER_THREADS set to count."""
+    return dict(os.environ, HUEWEAVER_THREADS=str(count))
+
+
+def engine_threads(args):
+    """The thread count the binary under test runs with, as hueweaver reads it: --threads, else
+    the caller's HUEWEAVER_THREADS, else every hardware thread."""
+    return args.threads or os.environ.get("HUEWEAVER_THREADS") or str(os.cpu_count() or 1)
+
+
 def header(args):
     cpu = "unknown CPU"
     try:
@@ -299,6 +395,15 @@ def header(args):
     print(f"- Command: `{command}`")
     print(f"- Binary: `{args.build}/hueweaver` (checkout at {commit})"
           + (f"; baseline: `{args.baseline}`" if args.baseline else ""))
+    if args.threads:
+        threads = f"HUEWEAVER_THREADS={args.threads} (--threads)"
+    elif "HUEWEAVER_THREADS" in os.environ:
+        threads = f"HUEWEAVER_THREADS={os.environ['HUEWEAVER_THREADS']} from the environment"
+    else:
+        threads = f"HUEWEAVER_THREADS unset: every hardware thread ({os.cpu_count()})"
+    print(f"- Threads: {threads}"
+          + ("; the baseline runs with the caller's environment" if args.baseline and args.threads else "")
+          + ("; the threads section sets its own counts" if "threads" in args.section_list else ""))
     print()
 
 
@@ -356,7 +461,7 @@ def section_scale(bench):
         path, n, edges = generated(bench, name, family, sizes, order)
         m = len(edges)
         del edges
-        results = measure(bench.binaries, path, cap, runs, memory=True)
+        results = bench.measure(path, cap, runs, memory=True)
         new = results[0]
         bound = 30 * MIB + 150 * (n + m)
         ok = "—"
@@ -453,7 +558,7 @@ def section_cbc(bench):
         lp = os.path.join(bench.workdir, name + ".lp")
         write_lp(lp, name, n, edges)
         c_seconds, c_alpha = run_cbc(cbc, lp, cap)
-        results = measure(bench.binaries, path, cap, runs)
+        results = bench.measure(path, cap, runs)
         new = results[0]
         alpha = first_class_size(new)
         agree = "—" if alpha is None or c_alpha is None else ("yes" if alpha == c_alpha else "NO")
@@ -469,29 +574,165 @@ def shared_graph(bench, name):
     return path if os.path.exists(path) else None
 
 
+CLASS_LINE = re.compile(r"^\s*class (\d+): size (\d+), ([\d.]+) s,")
+
+
+def class_progress(lines, cap=None):
+    """(classes, nodes coloured) of mis_bench --verbose's `class K: size S, T s, ...` lines,
+    only those with T <= cap when a cap is given."""
+    classes = nodes = 0
+    for line in lines:
+        m = CLASS_LINE.match(line)
+        if m and (cap is None or float(m.group(3)) <= cap):
+            classes += 1
+            nodes += int(m.group(2))
+    return classes, nodes
+
+
+def duration(seconds):
+    """60 -> "60 s", 600 -> "10 min", 90 -> "90 s"."""
+    if seconds >= 120 and seconds % 60 == 0:
+        return f"{seconds / 60:g} min"
+    return f"{seconds:g} s"
+
+
+def long_run(bench, path, cap, long_cap):
+    """The two progress cells of a graph past the cap: mis_bench --verbose, killed at long_cap;
+    "classes (nodes coloured)" with T <= cap, and all of them at the kill (or at the end)."""
+    lines, killed, status = run_lines([bench.args.mis_bench, "--verbose", path], long_cap,
+                                      env=thread_env(engine_threads(bench.args)))
+    at_cap = "%d (%d)" % class_progress(lines, cap)
+    classes, nodes = class_progress(lines)
+    if killed:
+        return at_cap, f"{classes} ({nodes})"
+    if status != 0:
+        return at_cap, f"{classes} ({nodes}), exit {status}"
+    last = [float(m.group(3)) for m in map(CLASS_LINE.match, lines) if m]
+    return at_cap, f"{classes} ({nodes}), all by {last[-1] if last else 0:.1f} s"
+
+
 def section_tier3(bench):
     cap, runs = bench.cap(60), bench.runs(1)
+    long_cap = None if bench.args.no_long else bench.args.long_cap
     rows = [r for r in read_graph_table(bench.args.graphs) if r[2] == 3 and bench.selected(r[0])]
     print("## Tier 3\n")
-    print(f"The whole colouring report, capped at {cap:g} s, wall seconds (median of {runs}).\n")
+    print(f"The whole colouring report, capped at {cap:g} s, wall seconds (median of {runs}).", end="")
+    if long_cap:
+        print(f" A graph past the cap is run again under `mis_bench --verbose` (the same engine, "
+              f"HUEWEAVER_THREADS={engine_threads(bench.args)}), killed at {long_cap:g} s: the classes "
+              f"it finished within {cap:g} s and before the kill, with the nodes they colour "
+              "(its clock starts once the graph is loaded). \"all by T s\": it coloured the whole "
+              "graph before the kill.", end="")
+    print("\n")
     if not rows:
         print("(no case selected)\n")
         return
-    print("| graph | nodes | finished | seconds | colours |" + bench.baseline_head())
-    print("|---|---|---|---|---|" + bench.baseline_rule())
+    long_head = (f" classes at {duration(cap)} (nodes coloured) | classes at {duration(long_cap)} "
+                 "(nodes coloured) |") if long_cap else ""
+    long_rule = "---|---|" if long_cap else ""
+    long_blank = " | |" if long_cap else ""
+    print("| graph | nodes | finished | seconds | colours |" + long_head + bench.baseline_head())
+    print("|---|---|---|---|---|" + long_rule + bench.baseline_rule())
     finished = 0
     for name, nodes, _ in rows:
         path = shared_graph(bench, name)
         if path is None:
-            print(f"| {name} | {nodes} | missing file | | |")
+            print(f"| {name} | {nodes} | missing file | | |" + long_blank)
             continue
-        results = measure(bench.binaries, path, cap, runs)
+        results = bench.measure(path, cap, runs)
         new = results[0]
         done = not new.capped and new.status == 0
         finished += done
+        long_cells = ""
+        if long_cap:
+            long_cells = " — | — |"
+            if new.capped:
+                long_cells = " %s | %s |" % long_run(bench, path, cap, long_cap)
         print(f"| {name} | {nodes} | {'yes' if done else 'no'} | {secs(new.seconds, cap)} | {colours(new)} |"
-              + bench.baseline_cells(results, cap), flush=True)
+              + long_cells + bench.baseline_cells(results, cap), flush=True)
     print(f"\n- finished within {cap:g} s: {finished} of {len(rows)}\n")
+
+
+def section_threads(bench):
+    cap, runs, least = bench.cap(60), bench.runs(3), bench.args.min_seconds
+    counts = bench.args.thread_counts
+    others = [k for k in counts if k != 1]
+    rows = [r for r in read_graph_table(bench.args.graphs) if r[2] in (1, 2, 3) and bench.selected(r[0])]
+    print("## Threads\n")
+    print(f"The whole colouring report of `{bench.program}` with HUEWEAVER_THREADS = "
+          f"{', '.join(map(str, counts))}. Each selected graph of tiers 1 to 3 is run once with 1 thread; those "
+          f"taking at least {least:g} s and finishing within {cap:g} s are measured: {runs} round{'s' if runs > 1 else ''}, each "
+          "running every thread count once in turn, wall seconds (median), the speed-up of k threads "
+          "as the median of the rounds' ratios (1-thread seconds / k-thread seconds), and whether "
+          "every report (standard output and exit status) is byte-identical to the first 1-thread "
+          "report.\n")
+    print(f"- cores: {os.cpu_count()} (os.cpu_count())")
+    if not rows:
+        print("\n(no case selected)\n")
+        return
+    chosen, quick, capped, failed, missing = [], 0, [], [], []
+    for name, nodes, tier in rows:
+        path = shared_graph(bench, name)
+        if path is None:
+            missing.append(name)
+            continue
+        seconds, _, status, out = run_once([bench.program, path], cap, env=thread_env(1))
+        if seconds is None:
+            capped.append(name)
+        elif status != 0:
+            failed.append(f"{name} (exit {status})")
+        elif seconds < least:
+            quick += 1
+        else:
+            chosen.append((name, tier, nodes, path, out))
+    listed = lambda names: f"{len(names)}" + (f" ({', '.join(names)})" if names else "")
+    print(f"- screened with 1 thread: {len(rows)} graph{'s' if len(rows) > 1 else ''}; under {least:g} s: {quick}; past {cap:g} s: "
+          f"{listed(capped)}; failed: {listed(failed)}; missing files: {listed(missing)}; "
+          f"measured: {len(chosen)}\n")
+    if not chosen:
+        print("(no graph to measure)\n")
+        return
+    print("| graph | tier | nodes |" + "".join(f" {k} thread{'s' if k > 1 else ''} s |" for k in counts)
+          + "".join(f" speed-up {k} |" for k in others) + " same reports |")
+    print("|---|---|---|" + "---|" * (len(counts) + len(others)) + "---|")
+    speedups = {k: [] for k in others}
+    differ = []
+    for name, tier, nodes, path, reference in chosen:
+        times = {k: [] for k in counts}  # per round; None past the cap
+        differs = set()
+        for _ in range(runs):
+            for k in counts:
+                seconds, _, status, out = run_once([bench.program, path], cap, env=thread_env(k))
+                times[k].append(seconds)
+                if seconds is not None and (status != 0 or out != reference):
+                    differs.add(k)
+        cells = []
+        for k in counts:
+            done = [t for t in times[k] if t is not None]
+            cells.append(secs(statistics.median(done)) if len(done) == runs
+                         else f"> {cap:g} ({runs - len(done)} of {runs})")
+        for k in others:
+            pairs = [a / b for a, b in zip(times[1], times[k]) if a is not None and b is not None and b > 0]
+            if pairs:
+                speedups[k].append(statistics.median(pairs))
+                cells.append(f"{speedups[k][-1]:.2f}")
+            else:
+                cells.append("—")
+        if differs:
+            differ.append(name)
+        same = "NO (" + ", ".join(f"{k} thread{'s' if k > 1 else ''}" for k in sorted(differs)) + ")" \
+            if differs else "yes"
+        print(f"| {name} | {tier} | {nodes} | " + " | ".join(cells) + f" | {same} |", flush=True)
+    print()
+    for k in others:
+        got = speedups[k]
+        if got:
+            print(f"- median speed-up with {k} threads over {len(got)} graph{'s' if len(got) > 1 else ''}: {statistics.median(got):.2f} "
+                  f"(from {min(got):.2f} to {max(got):.2f})")
+        else:
+            print(f"- median speed-up with {k} threads: — (no graph with a finished pair)")
+    print(f"- reports byte-identical on every graph: " + ("yes" if not differ else f"NO ({', '.join(differ)})"))
+    print("- load average %.2f %.2f %.2f at the end\n" % os.getloadavg())
 
 
 def slower(new, old):
@@ -524,14 +765,14 @@ def section_ladder(bench):
         if path is None:
             print(f"| {name} | {tier} | {nodes} | missing file | | | | | |")
             continue
-        new, old = measure(bench.binaries, path, cap, runs)
+        new, old = bench.measure(path, cap, runs)
         flag = slower(new, old)
         note = "SLOWER" if flag else ""
         if flag and not new.capped:
             # One slow sample on a shared machine is often just another process's time
             # slice: a flag stands only if a longer interleaved series repeats it.
             again = max(5, 2 * runs)
-            new, old = measure(bench.binaries, path, cap, again)
+            new, old = bench.measure(path, cap, again)
             flag = slower(new, old)
             note = f"{'SLOWER' if flag else 'no'} (rerun of {again})"
         same = same_report(new, old)
@@ -562,6 +803,21 @@ def section_ladder(bench):
 # ---------------------------------------------------------------------------------------------
 
 
+def thread_count(text):
+    """A thread count as hueweaver reads HUEWEAVER_THREADS: decimal digits, at least 1."""
+    text = text.strip()
+    if not text.isdigit() or int(text) < 1:
+        raise argparse.ArgumentTypeError(f"not a whole number of at least 1: {text!r}")
+    return int(text)
+
+
+def thread_counts(text):
+    """The comma-separated counts of the threads section, 1 first (the others are set against
+    it), each once."""
+    counts = [thread_count(t) for t in text.split(",") if t.strip()]
+    return [1] + sorted(set(counts) - {1})
+
+
 def main():
     parser = argparse.ArgumentParser(description="Sparse graphs at scale: benchmarks as markdown tables.",
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -570,7 +826,7 @@ def main():
     parser.add_argument("--baseline", help="a second hueweaver binary to compare against")
     parser.add_argument("--graphs", help="directory of the shared DIMACS files "
                         "(default: ../shared/graphs/dimacs beside the checkout, else " + SHARED_GRAPHS + ")")
-    parser.add_argument("--sections", default="scale,cbc,tier3", help="scale,cbc,tier3,ladder")
+    parser.add_argument("--sections", default="scale,cbc,tier3", help="scale,cbc,tier3,ladder,threads")
     parser.add_argument("--ladder", action="store_true", help="add the ladder section")
     parser.add_argument("--runs", type=int, help="runs per case (default: 3 for scale, 1 elsewhere)")
     parser.add_argument("--cap", type=float, help="seconds per run (default: 120; 60 for tier3)")
@@ -579,16 +835,35 @@ def main():
     parser.add_argument("--only", help="comma-separated patterns: run only the matching cases")
     parser.add_argument("--skip", help="comma-separated patterns: leave out the matching cases")
     parser.add_argument("--keep", metavar="DIR", help="keep generated graphs and LP files in DIR")
+    parser.add_argument("--threads", type=thread_count, metavar="N",
+                        help="run the hueweaver under test with HUEWEAVER_THREADS=N (default: the "
+                        "caller's environment as it is)")
+    parser.add_argument("--thread-counts", type=thread_counts, default="1,2", metavar="LIST",
+                        help="threads section: the HUEWEAVER_THREADS values to compare (1 is always "
+                        "included; default 1,2)")
+    parser.add_argument("--min-seconds", type=float, default=2.0, metavar="S",
+                        help="threads section: measure only graphs taking at least S seconds with "
+                        "1 thread (default 2)")
+    parser.add_argument("--long-cap", type=float, default=600.0, metavar="S",
+                        help="tier3: seconds after which the mis_bench run of a graph past the cap "
+                        "is killed (default 600)")
+    parser.add_argument("--no-long", action="store_true",
+                        help="tier3: no mis_bench runs on the graphs past the cap")
+    parser.add_argument("--mis-bench", metavar="PATH",
+                        help="the mis_bench binary for tier3 (default: BUILD/bench/mis_bench)")
     args = parser.parse_args()
 
     sections = [s.strip() for s in args.sections.split(",") if s.strip()]
     if args.ladder and "ladder" not in sections:
         sections.append("ladder")
-    unknown = set(sections) - {"scale", "cbc", "tier3", "ladder"}
+    unknown = set(sections) - {"scale", "cbc", "tier3", "ladder", "threads"}
     if unknown:
         parser.error(f"unknown section(s): {', '.join(sorted(unknown))}")
     if args.runs is not None and args.runs < 1:
         parser.error("--runs must be at least 1")
+    if args.long_cap <= 0:
+        parser.error("--long-cap must be positive")
+    args.section_list = sections
     if args.graphs is None:
         beside = os.path.normpath(os.path.join(REPO, "..", "shared", "graphs", "dimacs"))
         args.graphs = beside if os.path.isdir(beside) else SHARED_GRAPHS
@@ -597,6 +872,11 @@ def main():
         sys.exit(f"no {program}: build it first (cmake --preset release && cmake --build --preset release -j2)")
     if args.baseline and not os.access(args.baseline, os.X_OK):
         sys.exit(f"no baseline binary {args.baseline}")
+    if args.mis_bench is None:
+        args.mis_bench = os.path.join(args.build, "bench", "mis_bench")
+    if "tier3" in sections and not args.no_long and not os.access(args.mis_bench, os.X_OK):
+        sys.exit(f"no {args.mis_bench}: build it (the release preset builds bench/), give --mis-bench "
+                 "PATH, or leave out the long runs with --no-long")
     if not os.access(GNU_TIME, os.X_OK):
         print(f"{GNU_TIME} is missing (apt-get install time): no memory figures", file=sys.stderr)
 
@@ -611,7 +891,7 @@ def main():
     try:
         bench = Bench(args, workdir)
         for name, section in (("scale", section_scale), ("cbc", section_cbc), ("tier3", section_tier3),
-                              ("ladder", section_ladder)):
+                              ("ladder", section_ladder), ("threads", section_threads)):
             if name in sections:
                 section(bench)
     finally:
