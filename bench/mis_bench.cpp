@@ -156,6 +156,8 @@ int main(int argc, char **argv) {
                             st.sparse.exact.branch_nodes,
                             st.dense_search.size_nodes + st.dense_search.order_nodes,
                             st.dense_gave_up ? " (dense gave up)" : "");
+            // A run killed at a time limit keeps every class line printed.
+            if (verbose) std::fflush(stdout);
             if (cap > 0 && seconds > cap && coloured < dg.n) {
                 state = "capped";
                 break;
