@@ -166,6 +166,8 @@ private:
     void make_crossing_partitions();
     int partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only = false);
     bool augment(int s, const bit_word *p);
+    bool failed_literal(int v, int kmin);
+    int drop_failed(level &L, int len, int kmin);
     int greedy(std::vector<int> &out);
     bool query(const bit_word *p, int t, std::vector<int> &found);
     bool repair(const node_bitset &p, const node_bitset &witness, int t, std::vector<int> &found);
@@ -194,6 +196,11 @@ private:
     std::vector<bit_word> class_bits_;
     bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * nw_; }
     int forced_ = -1;  // set by partition(): a node every improving set holds
+    // Set by partition(): class_bits(1..kmin-1) hold exactly the classes
+    // below kmin, i.e. the candidates it did not list.
+    bool classes_kept_ = false;
+    std::vector<bit_word> unit_bits_;  // failed_literal()'s class remainders
+    std::vector<int> unit_queue_;
     // crossing_bound's partitions over all vertices, made at its first use.
     std::vector<int> crossing_first_, crossing_second_;
     int crossing_k1_ = 0, crossing_k2_ = 0;
@@ -486,6 +493,7 @@ int searcher::cover_bound(const bit_word *p, bit_word *u, bit_word *q) {
 int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only) {
     bit_word *u = L.tmp.data();
     bits_copy(u, p, nw_);
+    classes_kept_ = false;
     int k = 0;
     int total = 0;
     int lo = 0;
@@ -641,6 +649,7 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
             }
         }
     }
+    classes_kept_ = k >= kmin && kmin >= 2 && kmin <= recolour_cap + 1;
     int len = 0;
     int last = 0;
     int nk = kmin - 1;
@@ -654,6 +663,82 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
             L.colour[len++] = nk;
         }
     return len;
+}
+
+// Whether taking v leaves no way to take one node from each class below
+// kmin (class_bits(1..kmin-1), which partition() kept): unit propagation over
+// the classes, as in Li and Quan's MaxSAT reasoning for maximum clique. Each
+// class keeps its nodes not adjacent to v; a class left with one node forces
+// it, which removes that node's neighbours from the other classes; a class
+// left empty is a conflict. Then every independent set holding v and drawn
+// from those classes has at most kmin - 1 members.
+bool searcher::failed_literal(int v, int kmin) {
+    const int nk = kmin - 1;
+    const std::size_t need = static_cast<std::size_t>(nk) * nw_;
+    if (unit_bits_.size() < need) unit_bits_.resize(2 * need);
+    unit_queue_.clear();
+    const bit_word *a = row(v);
+    for (int k = 0; k < nk; ++k) {
+        bit_word *dk = unit_bits_.data() + static_cast<std::size_t>(k) * nw_;
+        const bit_word *ck = class_bits(k + 1);
+        int left = 0;
+        for (int x = 0; x < nw_; ++x) {
+            dk[x] = ck[x] & ~a[x];
+            left += std::popcount(dk[x]);
+        }
+        if (left == 0) return true;
+        if (left == 1) unit_queue_.push_back(k);
+    }
+    // A forced class is marked by clearing its remainder after reading its
+    // node, so it is neither counted as a conflict nor forced twice.
+    for (std::size_t head = 0; head < unit_queue_.size(); ++head) {
+        bit_word *dk = unit_bits_.data() + static_cast<std::size_t>(unit_queue_[head]) * nw_;
+        int u = -1;
+        for (int x = 0; x < nw_ && u < 0; ++x)
+            if (dk[x]) u = x * 64 + std::countr_zero(dk[x]);
+        if (u < 0) continue;  // forced already
+        for (int x = 0; x < nw_; ++x) dk[x] = 0;
+        const bit_word *b = row(u);
+        for (int k = 0; k < nk; ++k) {
+            bit_word *dj = unit_bits_.data() + static_cast<std::size_t>(k) * nw_;
+            int left = 0;
+            bool had = false;
+            for (int x = 0; x < nw_; ++x) {
+                had |= dj[x] != 0;
+                dj[x] &= ~b[x];
+                left += std::popcount(dj[x]);
+            }
+            if (!had) continue;  // forced (or the one just read)
+            if (left == 0) return true;
+            if (left == 1) unit_queue_.push_back(k);
+        }
+    }
+    return false;
+}
+
+// Drops from the branching list the nodes of its lowest class (kmin) that
+// failed_literal() rules out, and returns the new length. Sound because an
+// improving set needs kmin members from the nodes listed up to and including
+// such a node v plus the unlisted ones: the other nodes of v's class are its
+// neighbours, so a set through v lies in v and the classes below kmin, and
+// there it has at most kmin - 1. A dropped node stays a candidate of the
+// branches on higher classes; two dropped nodes are adjacent, so no set
+// missed by the branches holds more than one of them.
+int searcher::drop_failed(level &L, int len, int kmin) {
+    int first_above = 0;
+    while (first_above < len && L.colour[first_above] == kmin) ++first_above;
+    int kept = 0;
+    for (int i = 0; i < first_above; ++i)
+        if (!failed_literal(L.order[i], kmin)) {
+            L.order[kept] = L.order[i];
+            L.colour[kept++] = kmin;
+        }
+    if (kept == first_above) return len;
+    for (int i = first_above; i < len; ++i) {
+        L.order[kept] = L.order[i];
+        L.colour[kept++] = L.colour[i];
+    }
+    return kept;
 }
 
 // Looks for an alternating path from the single node s (mate -1) to another
@@ -903,6 +988,7 @@ bool searcher::expand(int d, int cnt, context &c) {
     // Reduce, split, partition; a node forced by a tight partition starts
     // the round again on what it leaves.
     int len = 0;
+    int kmin = 0;
     for (;;) {
         cnt += reduce(p);
         if (record(cnt, c)) return leave(true);
@@ -944,7 +1030,8 @@ bool searcher::expand(int d, int cnt, context &c) {
             if (record(cnt, c)) return leave(true);
         }
 
-        len = partition(p, best_of(c) - cnt + 1, L, lv(d + 1).tmp.data());
+        kmin = best_of(c) - cnt + 1;
+        len = partition(p, kmin, L, lv(d + 1).tmp.data());
         if (forced_ < 0) break;
         stack_[top_++] = forced_;
         ++cnt;
@@ -952,6 +1039,8 @@ bool searcher::expand(int d, int cnt, context &c) {
         for (int x = 0; x < nw_; ++x) p[x] &= ~a[x];
         bits_reset(p, forced_);
     }
+
+    if (classes_kept_) len = drop_failed(L, len, kmin);
 
     // Branch from the highest class down: take v, then drop it, so every
     // later branch excludes it. L.colour[i] bounds what the nodes before i
