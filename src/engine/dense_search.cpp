@@ -8,7 +8,10 @@
 //     partition is improved where it is weak: augmenting paths over its
 //     one- and two-node cliques (sparse graphs, where it is a greedy
 //     matching), Tomita's Re-NUMBER moves (dense graphs), and when it is
-//     tight, the node of a one-node clique is forced in. Size-preserving
+//     tight, the node of a one-node clique is forced in. Nodes of the lowest
+//     branching class that unit propagation over the classes below rules
+//     out are not branched on (Li and Quan's MaxSAT reasoning, in its
+//     simplest, one-conflict form). Size-preserving
 //     reductions (degree 0, degree 1, degree 2 in a triangle) take forced
 //     nodes, and disconnected candidate sets are split into components.
 //     The positions follow ascending degree, or node-number order when that

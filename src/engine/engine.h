@@ -29,8 +29,12 @@
 //                 each with the argument that it keeps the maximum size
 //   bounds        clique-cover and LP upper bounds for the branching
 //   bipartite     bipartite components by maximum matching (Konig)
-//   dense_search  the bitset branch and bound for small or dense graphs, with
-//                 its own whole-class tie-break
+//   dense_search  the bitset branch and bound for small or dense graphs
+//                 (clique-cover bound with re-colouring, matching and
+//                 unit-propagation improvements; a crossing-partition
+//                 matching bound for its tie-break queries), with its own
+//                 whole-class tie-break; runs its top branches on threads
+//   parallel      the fixed team of threads, and who owns what while it runs
 //   node_bitset   the bitset type of the dense search
 //
 // Routing, per class: up to a few thousand candidates, the largest size
