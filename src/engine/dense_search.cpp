@@ -1110,8 +1110,15 @@ int searcher::greedy(std::vector<int> &out) {
 bool searcher::query(const bit_word *p, int t, std::vector<int> &found) {
     found.clear();
     if (t <= 0) return true;
-    // The crossing bound proves "no" outright, and on graphs where it is
-    // exact its matching often is a set of t independent vertices already.
+    // A greedy clique cover settles most "no" answers for the price of one
+    // pass. Past it, the crossing bound proves "no" outright, and on graphs
+    // where it is exact its matching often is a set of t independent
+    // vertices already; it costs a matching per question, and on most
+    // graphs of the ladder the search below answers at its root anyway.
+    {
+        level &L = lv(0);
+        if (cover_bound(p, L.tmp.data(), lv(1).tmp.data()) < t) return false;
+    }
     std::vector<int> matched;
     if (crossing_bound(p, matched) < t) return false;
     if (static_cast<int>(matched.size()) >= t) {
