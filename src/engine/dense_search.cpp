@@ -169,6 +169,7 @@ private:
     void make_crossing_partitions();
     int partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only = false);
     bool augment(int s, const bit_word *p);
+    int none_one_many(const bit_word *d) const;
     bool failed_literal(int v, int kmin);
     int drop_failed(level &L, int len, int kmin);
     int greedy(std::vector<int> &out);
@@ -668,6 +669,18 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
     return len;
 }
 
+// 0, 1 or 2 for a set of nw_ words with no, one, or more members; cheaper
+// than a count where popcount is not an instruction.
+int searcher::none_one_many(const bit_word *d) const {
+    int seen = 0;
+    for (int x = 0; x < nw_; ++x)
+        if (d[x]) {
+            if (seen || (d[x] & (d[x] - 1))) return 2;
+            seen = 1;
+        }
+    return seen;
+}
+
 // Whether taking v leaves no way to take one node from each class below
 // kmin (class_bits(1..kmin-1), which partition() kept): unit propagation over
 // the classes, as in Li and Quan's MaxSAT reasoning for maximum clique. Each
@@ -684,11 +697,8 @@ bool searcher::failed_literal(int v, int kmin) {
     for (int k = 0; k < nk; ++k) {
         bit_word *dk = unit_bits_.data() + static_cast<std::size_t>(k) * nw_;
         const bit_word *ck = class_bits(k + 1);
-        int left = 0;
-        for (int x = 0; x < nw_; ++x) {
-            dk[x] = ck[x] & ~a[x];
-            left += std::popcount(dk[x]);
-        }
+        for (int x = 0; x < nw_; ++x) dk[x] = ck[x] & ~a[x];
+        const int left = none_one_many(dk);
         if (left == 0) return true;
         if (left == 1) unit_queue_.push_back(k);
     }
@@ -704,14 +714,13 @@ bool searcher::failed_literal(int v, int kmin) {
         const bit_word *b = row(u);
         for (int k = 0; k < nk; ++k) {
             bit_word *dj = unit_bits_.data() + static_cast<std::size_t>(k) * nw_;
-            int left = 0;
             bool had = false;
             for (int x = 0; x < nw_; ++x) {
                 had |= dj[x] != 0;
                 dj[x] &= ~b[x];
-                left += std::popcount(dj[x]);
             }
             if (!had) continue;  // forced (or the one just read)
+            const int left = none_one_many(dj);
             if (left == 0) return true;
             if (left == 1) unit_queue_.push_back(k);
         }
