@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -530,6 +532,161 @@ TEST_P(SparseSolver, ColouringMatchesTheReference)
     EXPECT_EQ(check_colouring(g.n, g.edges, solver), "");
     EXPECT_EQ(check_classes_maximum(g, solver), "");
     EXPECT_EQ(first_difference(solver, reference), "");
+}
+
+// ---- Geometric and random sparse graphs, checked piece by piece ----------
+
+// n points uniform in the unit square, joined when closer than the radius
+// that gives about average_degree neighbours; numbered in the random order
+// they were drawn, or from left to right.
+test_graph unit_disk_graph(int n, double average_degree, bool by_x, std::mt19937 &random)
+{
+    std::uniform_real_distribution<double> coordinate(0.0, 1.0);
+    std::vector<std::pair<double, double>> points(static_cast<size_t>(n));
+    for (auto &p : points)
+        p = {coordinate(random), coordinate(random)};
+    if (by_x)
+        std::sort(points.begin(), points.end());
+    const double radius_squared = average_degree / (3.14159265358979 * n);
+    test_graph g{n, {}};
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            const double dx = points[a].first - points[b].first, dy = points[a].second - points[b].second;
+            if (dx * dx + dy * dy < radius_squared)
+                g.edges.emplace_back(a + 1, b + 1);
+        }
+    return g;
+}
+
+// `count` distinct random edges on n nodes.
+test_graph random_sparse_graph(int n, int count, std::mt19937 &random)
+{
+    std::uniform_int_distribution<int> node(1, n);
+    std::vector<std::pair<int, int>> seen;
+    test_graph g{n, {}};
+    while (static_cast<int>(g.edges.size()) < count) {
+        int a = node(random), b = node(random);
+        if (a == b)
+            continue;
+        std::pair<int, int> key{std::min(a, b), std::max(a, b)};
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        g.edges.emplace_back(a, b);
+    }
+    return g;
+}
+
+// The largest independent set of a graph of at most 64 nodes given as
+// neighbour masks, among the nodes of `left`: a node with at most one
+// neighbour left is taken (some largest set holds it), otherwise the node
+// with most neighbours left is branched on, out or in. Fast on the sparse
+// pieces below, and written apart from the solver's own reductions.
+int mask_max_independent(const std::vector<std::uint64_t> &around, std::uint64_t left)
+{
+    int taken = 0;
+    for (;;) {
+        if (left == 0)
+            return taken;
+        int most = -1, most_degree = -1;
+        bool reduced = false;
+        for (std::uint64_t rest = left; rest != 0; rest &= rest - 1) {
+            const int v = std::countr_zero(rest);
+            const int degree = std::popcount(around[v] & left);
+            if (degree <= 1) {
+                ++taken;
+                left &= ~(around[v] | (std::uint64_t{1} << v));
+                reduced = true;
+                break;
+            }
+            if (degree > most_degree) {
+                most = v;
+                most_degree = degree;
+            }
+        }
+        if (reduced)
+            continue;
+        const std::uint64_t without = left & ~(std::uint64_t{1} << most);
+        return taken + std::max(mask_max_independent(around, without),
+                                1 + mask_max_independent(around, without & ~around[most]));
+    }
+}
+
+// The largest independent set among the allowed nodes (allowed[k - 1] for
+// node k): the sum over the connected pieces of what is allowed, each piece
+// by mask_max_independent. -1 when a piece has more than 64 nodes.
+int piecewise_max_independent(const test_graph &g, const std::vector<bool> &allowed)
+{
+    std::vector<std::vector<int>> around(static_cast<size_t>(g.n) + 1);
+    for (auto [a, b] : g.edges)
+        if (allowed[a - 1] && allowed[b - 1]) {
+            around[a].push_back(b);
+            around[b].push_back(a);
+        }
+    std::vector<int> piece_of(static_cast<size_t>(g.n) + 1, -1);
+    int total = 0;
+    for (int start = 1; start <= g.n; ++start) {
+        if (!allowed[start - 1] || piece_of[start] >= 0)
+            continue;
+        // The piece of start, its nodes numbered 0.. in the order found.
+        std::vector<int> members{start};
+        piece_of[start] = 0;
+        for (size_t i = 0; i < members.size(); ++i)
+            for (int w : around[members[i]])
+                if (piece_of[w] < 0) {
+                    piece_of[w] = static_cast<int>(members.size());
+                    members.push_back(w);
+                }
+        if (members.size() > 64)
+            return -1;
+        std::vector<std::uint64_t> masks(members.size(), 0);
+        for (size_t i = 0; i < members.size(); ++i)
+            for (int w : around[members[i]])
+                masks[i] |= std::uint64_t{1} << piece_of[w];
+        const std::uint64_t all = members.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << members.size()) - 1;
+        total += mask_max_independent(masks, all);
+    }
+    return total;
+}
+
+// Graphs of a few thousand nodes whose pieces are small enough for the
+// mask solver: every class must be as large as the largest independent set of the
+// nodes left, summed piece by piece. The solver works on the whole graph (it
+// is never told about the pieces), so its tie-break still walks thousands of
+// nodes of many non-bipartite pieces: unit-disk pieces are full of
+// triangles, random ones hold odd cycles.
+TEST(SparseSolver, ClassesAreMaximumOnGeometricAndRandomSparseGraphs)
+{
+    std::mt19937 random(2026);
+    const struct {
+        const char *name;
+        test_graph g;
+    } cases[] = {
+        {"unit-disk, 3000 nodes, degree 2.5", unit_disk_graph(3000, 2.5, false, random)},
+        {"unit-disk, 3000 nodes, degree 2.5, numbered by x", unit_disk_graph(3000, 2.5, true, random)},
+        {"random, 4000 nodes, 1600 edges", random_sparse_graph(4000, 1600, random)},
+    };
+    for (const auto &c : cases) {
+        const std::vector<bool> all(static_cast<size_t>(c.g.n), true);
+        ASSERT_GE(piecewise_max_independent(c.g, all), 0)
+            << c.name << ": a piece is too large for the exact check; lower the degree";
+        for (const solver_setup &setup : solver_setups()) {
+            node_classes classes;
+            {
+                setup_scope scope(setup);
+                classes = solver_colouring(c.g);
+            }
+            ASSERT_FALSE(classes.empty()) << c.name << ", " << setup.name;
+            EXPECT_EQ(check_colouring(c.g.n, c.g.edges, classes), "") << c.name << ", " << setup.name;
+            std::vector<bool> left = all;
+            for (size_t k = 0; k < classes.size(); ++k) {
+                ASSERT_EQ(static_cast<int>(classes[k].size()), piecewise_max_independent(c.g, left))
+                    << c.name << ", " << setup.name << ": class " << k + 1;
+                for (int v : classes[k])
+                    left[v - 1] = false;
+            }
+        }
+    }
 }
 
 std::string sparse_param_name(const testing::TestParamInfo<sparse_param> &info)
