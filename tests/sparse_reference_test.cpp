@@ -1,7 +1,9 @@
 // Large sparse graphs: the solver's whole colouring, tie-break included,
 // against the exact reference for forests and bipartite graphs
 // (reference_colouring.h); and, first, that reference itself against brute
-// force and against the program's own enumeration on small graphs.
+// force and against the program's own enumeration on small graphs. Last,
+// unit-disk and random sparse graphs made of small pieces, where each class
+// is checked to be maximum piece by piece.
 #include <gtest/gtest.h>
 
 #include <algorithm>
