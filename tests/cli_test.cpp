@@ -328,6 +328,37 @@ TEST_F(Cli, RandomGraphsGetGreedyMaximumColourings)
     }
 }
 
+// The report does not depend on the number of threads: random graphs large
+// enough for the parallel search (64 nodes or more), sparse and dense, run
+// on 1, 2 and 8 threads give the same bytes.
+TEST_F(Cli, SameReportOnAnyNumberOfThreads)
+{
+    std::mt19937 random(1717);
+    for (int round = 0; round < 6; ++round) {
+        const int n = 70 + static_cast<int>(random() % 60);
+        const unsigned density = round % 2 == 0 ? 8 : 40;
+        std::ostringstream file;
+        file << n << '\n';
+        for (int a = 1; a <= n; ++a)
+            for (int b = a + 1; b <= n; ++b)
+                if (random() % 100 < density)
+                    file << a << ' ' << b << '\n';
+        write("graph.txt", file.str());
+        std::string first;
+        for (const char *threads : {"1", "2", "8"}) {
+            setenv("HUEWEAVER_THREADS", threads, 1);
+            const run_result got = run_program(dir, {"graph.txt"});
+            unsetenv("HUEWEAVER_THREADS");
+            ASSERT_EQ(got.status, 0) << "threads " << threads;
+            EXPECT_EQ(got.err, "");
+            if (first.empty())
+                first = got.out;
+            else
+                EXPECT_EQ(got.out, first) << "round " << round << ", threads " << threads;
+        }
+    }
+}
+
 // The same graph written in both formats gives the same report, byte for
 // byte.
 TEST_F(Cli, DimacsAndPlainFormsReportAlike)
