@@ -208,6 +208,9 @@ private:
     // crossing_bound's partitions over all vertices, made at its first use.
     std::vector<int> crossing_first_, crossing_second_;
     int crossing_k1_ = 0, crossing_k2_ = 0;
+    // How often query() tried the crossing bound, and how often it answered.
+    int crossing_tries_ = 0, crossing_answers_ = 0;
+    static constexpr int crossing_trial = 8;
 };
 
 searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
@@ -1128,21 +1131,31 @@ bool searcher::query(const bit_word *p, int t, std::vector<int> &found) {
         level &L = lv(0);
         if (cover_bound(p, L.tmp.data(), lv(1).tmp.data()) < t) return false;
     }
-    std::vector<int> matched;
-    if (crossing_bound(p, matched) < t) return false;
-    if (static_cast<int>(matched.size()) >= t) {
-        bool independent = true;
-        node_bitset chosen(m_);
-        for (int v : matched) {
-            if (bits_intersect(row(v), chosen.data(), nw_)) {
-                independent = false;
-                break;
-            }
-            chosen.set(v);
+    // A graph where its first questions get no answer from it has no
+    // crossing structure (random graphs: the second partition is mostly
+    // single nodes), so it is not tried again there.
+    if (crossing_answers_ > 0 || crossing_tries_ < crossing_trial) {
+        ++crossing_tries_;
+        std::vector<int> matched;
+        if (crossing_bound(p, matched) < t) {
+            ++crossing_answers_;
+            return false;
         }
-        if (independent) {
-            found.assign(matched.begin(), matched.begin() + t);
-            return true;
+        if (static_cast<int>(matched.size()) >= t) {
+            bool independent = true;
+            node_bitset chosen(m_);
+            for (int v : matched) {
+                if (bits_intersect(row(v), chosen.data(), nw_)) {
+                    independent = false;
+                    break;
+                }
+                chosen.set(v);
+            }
+            if (independent) {
+                ++crossing_answers_;
+                found.assign(matched.begin(), matched.begin() + t);
+                return true;
+            }
         }
     }
     std::vector<int> buf(m_);
