@@ -353,55 +353,46 @@ int searcher::split_components(const bit_word *p, level &L) {
 
 // Makes the two crossing partitions of crossing_bound over all vertices.
 void searcher::make_crossing_partitions() {
-    std::vector<int> &first = crossing_first_;
-    std::vector<int> &second = crossing_second_;
-    first.assign(m_, -1);
-    second.assign(m_, -1);
-    std::vector<bit_word> u(nw_, ~bit_word{0}), q(nw_);
-    if (m_ & 63) u[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
-    const std::vector<bit_word> all = u;
-    // P1, as in cover_bound, with each class kept as a bitset.
-    std::vector<bit_word> classes;
-    int k1 = 0;
-    for (int lo = 0;;) {
-        while (lo < nw_ && !u[lo]) ++lo;
-        if (lo == nw_) break;
-        classes.resize(static_cast<std::size_t>(k1 + 1) * nw_, 0);
-        bit_word *cls = classes.data() + static_cast<std::size_t>(k1) * nw_;
-        for (int i = lo; i < nw_; ++i) q[i] = u[i];
-        for (int qlo = lo;;) {
-            while (qlo < nw_ && !q[qlo]) ++qlo;
-            if (qlo == nw_) break;
-            const int v = qlo * 64 + std::countr_zero(q[qlo]);
-            bits_reset(u.data(), v);
-            bits_set(cls, v);
-            first[v] = k1;
-            const bit_word *a = row(v);
-            for (int i = qlo; i < nw_; ++i) q[i] &= a[i];
+    crossing_first_.assign(m_, -1);
+    crossing_second_.assign(m_, -1);
+    std::vector<bit_word> all(nw_, ~bit_word{0});
+    if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
+    std::vector<bit_word> classes;  // P1's cliques as bitsets, for P2's pass
+    // One greedy pass, as in cover_bound: each clique starts at the first
+    // vertex left and takes, in position order, every vertex adjacent to all
+    // its members and outside apart(v) of each member v (null: no limit).
+    // Writes each vertex's clique to label; returns the number of cliques.
+    auto greedy = [&](std::vector<int> &label, bool keep_classes, auto apart) {
+        std::vector<bit_word> u = all, q(nw_);
+        int k = 0;
+        for (int lo = 0;;) {
+            while (lo < nw_ && !u[lo]) ++lo;
+            if (lo == nw_) return k;
+            bit_word *cls = nullptr;
+            if (keep_classes) {
+                classes.resize(static_cast<std::size_t>(k + 1) * nw_, 0);
+                cls = classes.data() + static_cast<std::size_t>(k) * nw_;
+            }
+            for (int i = lo; i < nw_; ++i) q[i] = u[i];
+            for (int qlo = lo;;) {
+                while (qlo < nw_ && !q[qlo]) ++qlo;
+                if (qlo == nw_) break;
+                const int v = qlo * 64 + std::countr_zero(q[qlo]);
+                bits_reset(u.data(), v);
+                if (cls != nullptr) bits_set(cls, v);
+                label[v] = k;
+                const bit_word *a = row(v);
+                const bit_word *b = apart(v);
+                for (int i = qlo; i < nw_; ++i) q[i] &= a[i] & (b != nullptr ? ~b[i] : ~bit_word{0});
+            }
+            ++k;
         }
-        ++k1;
-    }
+    };
+    crossing_k1_ = greedy(crossing_first_, true, [](int) -> const bit_word * { return nullptr; });
     // P2: a clique takes no second vertex of a P1 clique it already meets.
-    u = all;
-    int k2 = 0;
-    for (int lo = 0;;) {
-        while (lo < nw_ && !u[lo]) ++lo;
-        if (lo == nw_) break;
-        for (int i = lo; i < nw_; ++i) q[i] = u[i];
-        for (int qlo = lo;;) {
-            while (qlo < nw_ && !q[qlo]) ++qlo;
-            if (qlo == nw_) break;
-            const int v = qlo * 64 + std::countr_zero(q[qlo]);
-            bits_reset(u.data(), v);
-            second[v] = k2;
-            const bit_word *a = row(v);
-            const bit_word *same = classes.data() + static_cast<std::size_t>(first[v]) * nw_;
-            for (int i = qlo; i < nw_; ++i) q[i] &= a[i] & ~same[i];
-        }
-        ++k2;
-    }
-    crossing_k1_ = k1;
-    crossing_k2_ = k2;
+    crossing_k2_ = greedy(crossing_second_, false, [&](int v) -> const bit_word * {
+        return classes.data() + static_cast<std::size_t>(crossing_first_[v]) * nw_;
+    });
 }
 
 // An upper bound on the independent sets inside p from two partitions into
