@@ -158,6 +158,7 @@ private:
     void build_rows(const csr_graph &g);
     void init_workspace();
     bool run_search(int cnt, context &c);
+    void search_all(context &c);
     bool expand(int d, int cnt, context &c);
     bool branch_in_parallel(int d, int cnt, context &c, int len);
     void count_node();
@@ -1264,6 +1265,15 @@ bool searcher::repair(const node_bitset &p, const node_bitset &witness, int t,
     return static_cast<int>(found.size()) == t;
 }
 
+// Runs the search over every candidate, from the incumbent in c.
+void searcher::search_all(context &c) {
+    node_bitset all(m_);
+    all.fill();
+    bits_copy(lv(0).p.data(), all.data(), nw_);
+    top_ = 0;
+    run_search(0, c);
+}
+
 int searcher::first_met(int size_limit, unsigned char *chosen, const std::vector<int> *maximum_set,
                         std::vector<int> *found_maximum) {
     const int n = m_;
@@ -1283,14 +1293,7 @@ int searcher::first_met(int size_limit, unsigned char *chosen, const std::vector
         buf.resize(m_);
         context c{g, size_limit, 0, buf.data(), true};
         progress_size(g);
-        if (g < size_limit) {
-            level &L0 = lv(0);
-            node_bitset all(m_);
-            all.fill();
-            bits_copy(L0.p.data(), all.data(), nw_);
-            top_ = 0;
-            run_search(0, c);
-        }
+        if (g < size_limit) search_all(c);
         alpha = c.best;
     }
     size_nodes = nodes;
@@ -1362,14 +1365,7 @@ int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
     // The greedy set is the incumbent only when it beats what the caller
     // already has; otherwise the search must beat `lower` on its own.
     context c{g > lower ? g : lower, stop_at, 0, buf.data()};
-    if (c.best < stop_at) {
-        level &L0 = lv(0);
-        node_bitset all(m_);
-        all.fill();
-        bits_copy(L0.p.data(), all.data(), nw_);
-        top_ = 0;
-        run_search(0, c);
-    }
+    if (c.best < stop_at) search_all(c);
     size_nodes = nodes;
     if (c.best > lower)
         for (int i = 0; i < c.best; ++i) out.push_back(node_of_[buf[i]]);
