@@ -289,10 +289,16 @@ void searcher::build_rows(const csr_graph &g) {
 level &searcher::lv(int d) {
     level &L = levels_[d];
     if (L.p.empty()) {
-        L.p.assign(nw_, 0);
-        L.tmp.assign(nw_, 0);
-        L.order.assign(m_, 0);
-        L.colour.assign(m_, 0);
+        // All four or none: a level left half made by a failed allocation
+        // would pass the test above and be written past its end by the next
+        // search on this searcher (a clone can go back to the pool and serve
+        // another task after one of its allocations failed).
+        std::vector<bit_word> p(nw_, 0), tmp(nw_, 0);
+        std::vector<int> order(m_, 0), colour(m_, 0);
+        L.tmp.swap(tmp);
+        L.order.swap(order);
+        L.colour.swap(colour);
+        L.p.swap(p);
     }
     return L;
 }
