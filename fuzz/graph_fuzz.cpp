@@ -680,6 +680,7 @@ struct engine_setup {
     const char *name;
     engine_options options;
     int threads = 1;
+    long long trial = 0;  // nodes a search runs alone before it is shared out
 };
 
 std::vector<engine_setup> engine_setups()
@@ -696,7 +697,7 @@ std::vector<engine_setup> engine_setups()
     branching.exact.dense_vertices = 0;
     branching.exact.dense_degree = INT_MAX;
     return {{"search (dense)", dense},
-            {"search (dense, 3 threads)", dense, 3},
+            {"search (dense, 3 threads, trial of 6 nodes)", dense, 3, 6},
             {"search (automatic, 2 threads)", engine_options{}, 2},
             {"search (sparse)", sparse},
             {"search (sparse, no reductions)", bare},
@@ -707,13 +708,16 @@ std::vector<engine_setup> engine_setups()
 // engine options and returns the classes; `solved` tells whether a colouring
 // came back.
 std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const engine_options &options,
-                                      int threads, const char *which, bool &solved)
+                                      int threads, long long trial, const char *which, bool &solved)
 {
     exhaustive_cutoff = cutoff;
     search_options = options;
-    // Several threads, and the parallel search whatever the graph's size.
+    // Several threads, and the parallel search whatever the graph's size,
+    // after a trial of `trial` nodes alone.
+    const long long default_trial = parallel_trial_nodes;
     engine_use_threads(threads);
     parallel_min_vertices = threads > 1 ? 0 : 64;
+    parallel_trial_nodes = trial;
     int status = -1;
     solution *result = nullptr;
     std::string out = capture_stdout([&] {
@@ -725,6 +729,7 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     search_options = engine_options{};
     engine_use_threads(1);
     parallel_min_vertices = 64;
+    parallel_trial_nodes = default_trial;
     require(status == 0, std::string("init_problem failed on the ") + which);
     require(out == "Solving problem ... please wait\n", std::string("unexpected output from the ") + which);
     solved = result != nullptr;
@@ -801,7 +806,7 @@ void check_run(const load_result &truth, const edge_pairs &edges)
         return;
     bool enumerated = false;
     std::vector<node_mask> by_enumeration =
-        solve_directly(n, truth.edges, INT_MAX, engine_options{}, 1, "enumeration", enumerated);
+        solve_directly(n, truth.edges, INT_MAX, engine_options{}, 1, 0, "enumeration", enumerated);
     // No colouring exists with a self-loop, and none is needed without nodes.
     const bool colouring_expected = !g.self_loop && n > 0;
     require(enumerated == colouring_expected, "enumeration path: colouring found or missing wrongly");
@@ -810,7 +815,7 @@ void check_run(const load_result &truth, const edge_pairs &edges)
     for (const engine_setup &setup : engine_setups()) {
         bool searched = false;
         std::vector<node_mask> by_search =
-            solve_directly(n, truth.edges, 0, setup.options, setup.threads, setup.name, searched);
+            solve_directly(n, truth.edges, 0, setup.options, setup.threads, setup.trial, setup.name, searched);
         require(searched == colouring_expected, std::string(setup.name) + ": colouring found or missing wrongly");
         require(by_search == expected, std::string(setup.name) + " classes differ: expected " +
                                            describe_classes(expected) + ", got " + describe_classes(by_search));

@@ -536,14 +536,6 @@ run_result run_with_memory(const fs::path &dir, const std::string &file, long al
     return got;
 }
 
-// A random graph of 70 nodes and density 1/4: its first classes go to the
-// bitset search with enough vertices for the search to run on several
-// threads.
-std::string parallel_searched_graph()
-{
-    return "70\n1 8\n1 13\n1 15\n1 18\n1 19\n1 23\n1 25\n1 27\n1 28\n1 30\n1 31\n1 38\n1 45\n1 46\n1 47\n1 50\n1 59\n1 61\n1 64\n1 68\n1 69\n1 70\n2 4\n2 12\n2 16\n2 18\n2 27\n2 28\n2 29\n2 32\n2 33\n2 37\n2 42\n2 44\n2 47\n2 52\n2 54\n2 67\n3 7\n3 27\n3 47\n3 54\n3 63\n3 64\n3 67\n3 70\n4 6\n4 7\n4 8\n4 10\n4 11\n4 12\n4 17\n4 19\n4 23\n4 26\n4 28\n4 38\n4 46\n4 47\n4 50\n4 55\n5 6\n5 12\n5 17\n5 19\n5 27\n5 38\n5 44\n5 55\n5 58\n5 65\n5 70\n6 9\n6 10\n6 14\n6 19\n6 21\n6 25\n6 28\n6 31\n6 33\n6 34\n6 36\n6 37\n6 41\n6 48\n6 50\n6 61\n6 62\n6 65\n6 68\n6 70\n7 8\n7 10\n7 15\n7 17\n7 18\n7 21\n7 22\n7 26\n7 29\n7 34\n7 45\n7 46\n7 47\n7 48\n7 52\n7 58\n7 59\n7 60\n7 64\n7 67\n7 69\n8 9\n8 17\n8 22\n8 23\n8 24\n8 25\n8 26\n8 35\n8 36\n8 42\n8 43\n8 46\n8 51\n8 52\n8 56\n8 57\n8 58\n8 60\n8 64\n8 65\n8 67\n9 10\n9 12\n9 17\n9 18\n9 29\n9 30\n9 32\n9 36\n9 37\n9 38\n9 39\n9 42\n9 43\n9 45\n9 46\n9 49\n9 67\n9 68\n9 69\n10 13\n10 16\n10 17\n10 18\n10 23\n10 27\n10 31\n10 33\n10 38\n10 49\n10 52\n10 54\n10 59\n10 61\n10 65\n10 67\n11 14\n11 17\n11 18\n11 19\n11 22\n11 30\n11 33\n11 36\n11 54\n11 55\n11 64\n12 15\n12 18\n12 22\n12 24\n12 30\n12 36\n12 41\n12 44\n12 45\n12 58\n12 59\n12 60\n12 63\n12 64\n12 69\n13 20\n13 24\n13 25\n13 26\n13 27\n13 28\n13 30\n13 40\n13 41\n13 42\n13 43\n13 48\n13 52\n13 59\n13 63\n14 22\n14 24\n14 26\n14 28\n14 34\n14 37\n14 40\n14 45\n14 46\n14 50\n14 55\n14 63\n14 64\n15 19\n15 24\n15 30\n15 31\n15 33\n15 37\n15 38\n15 42\n15 43\n15 46\n15 47\n15 53\n15 57\n15 58\n15 65\n15 70\n16 19\n16 25\n16 27\n16 30\n16 42\n16 44\n16 53\n16 57\n16 59\n16 60\n16 62\n17 20\n17 25\n17 26\n17 27\n17 30\n17 31\n17 35\n17 37\n17 41\n17 43\n17 44\n17 46\n17 47\n17 52\n17 55\n17 59\n17 64\n17 65\n17 68\n17 69\n18 19\n18 23\n18 24\n18 30\n18 41\n18 49\n18 52\n18 56\n18 64\n18 65\n18 69\n19 20\n19 25\n19 27\n19 28\n19 31\n19 36\n19 38\n19 40\n19 48\n19 57\n19 58\n20 21\n20 22\n20 25\n20 27\n20 28\n20 29\n20 33\n20 35\n20 39\n20 41\n20 52\n20 56\n20 60\n21 25\n21 27\n21 31\n21 34\n21 35\n21 38\n21 43\n21 45\n21 58\n21 61\n21 62\n21 63\n21 65\n22 23\n22 32\n22 35\n22 36\n22 38\n22 40\n22 41\n22 42\n22 47\n22 51\n22 55\n23 24\n23 29\n23 33\n23 36\n23 38\n23 39\n23 41\n23 42\n23 48\n23 49\n23 50\n23 51\n23 60\n23 64\n23 67\n23 69\n24 26\n24 34\n24 36\n24 40\n24 44\n24 47\n24 49\n24 51\n24 55\n24 58\n24 60\n24 63\n24 69\n24 70\n25 39\n25 46\n25 49\n25 50\n25 53\n25 54\n25 58\n25 60\n25 68\n26 28\n26 37\n26 42\n26 52\n26 55\n26 64\n26 66\n26 70\n27 28\n27 31\n27 33\n27 34\n27 35\n27 38\n27 39\n27 40\n27 47\n27 49\n27 50\n27 53\n27 64\n27 67\n27 68\n27 69\n28 41\n28 42\n28 44\n28 45\n28 47\n28 48\n28 53\n28 55\n28 63\n28 64\n28 67\n29 41\n29 44\n29 45\n29 47\n29 50\n29 52\n29 55\n29 59\n29 60\n29 67\n30 35\n30 48\n30 51\n30 53\n30 66\n31 33\n31 40\n31 57\n31 61\n31 62\n31 67\n32 37\n32 38\n32 39\n32 44\n32 48\n32 51\n32 53\n32 60\n32 63\n32 69\n33 37\n33 41\n33 50\n33 52\n33 53\n33 61\n33 62\n33 63\n33 65\n33 68\n34 35\n34 38\n34 39\n34 44\n34 48\n34 52\n34 53\n34 54\n34 56\n34 62\n35 39\n35 44\n35 47\n35 48\n35 57\n35 59\n35 60\n35 67\n35 68\n35 69\n35 70\n36 44\n36 47\n36 49\n36 67\n36 69\n36 70\n37 41\n37 42\n37 49\n37 51\n37 58\n38 40\n38 41\n38 54\n38 61\n38 62\n38 65\n38 70\n39 41\n39 45\n39 50\n39 55\n39 67\n39 68\n40 50\n40 54\n40 64\n40 66\n40 68\n40 69\n41 45\n41 48\n41 56\n41 60\n41 61\n41 63\n41 64\n41 68\n42 51\n42 52\n42 55\n42 61\n42 69\n43 45\n43 46\n43 53\n43 54\n43 58\n43 62\n43 69\n44 45\n44 46\n44 48\n44 53\n44 54\n44 56\n44 64\n45 51\n45 56\n46 53\n46 54\n46 59\n46 61\n46 62\n46 64\n46 65\n46 67\n47 58\n47 59\n47 62\n47 63\n48 50\n48 52\n48 60\n48 63\n48 68\n49 59\n49 60\n49 62\n49 67\n49 68\n49 70\n50 51\n50 54\n50 57\n50 64\n50 67\n50 68\n51 53\n51 62\n51 63\n51 67\n51 68\n52 54\n52 66\n53 55\n53 63\n53 66\n53 69\n55 60\n55 62\n55 66\n55 69\n56 58\n56 59\n56 61\n56 62\n57 65\n57 68\n58 61\n58 62\n58 63\n59 60\n59 63\n59 64\n59 69\n60 61\n60 62\n61 62\n61 66\n61 67\n61 69\n62 68\n62 69\n64 65\n64 69\n68 69\n";
-}
-
 // Memory running out at every allocation in turn, from the first one on,
 // until the run gets through: each run ends in one of the program's own
 // messages (after a correct start of the report) or in the full report.
@@ -567,8 +559,9 @@ TEST_F(Cli, RunningOutOfMemoryAnywhere)
                           "12 16\n"},
         {"DIMACS", "c small\np edge 5 5\ne 1 2\ne 2 3\ne 3 4\ne 4 5\ne 5 1\n"},
         // The search on four threads: a failure in any of them must end the
-        // run with the same messages. Thousands of allocations, so a sample.
-        {"searched on four threads", parallel_searched_graph(), "4", 7},
+        // run with the same messages. The graph's first classes take searches
+        // long enough to be shared out. Thousands of allocations, so a sample.
+        {"searched on four threads", read_all(fs::path(HUEWEAVER_FIXTURES) / "random100.col"), "4", 17},
     };
     std::set<std::string> endings;
     for (const auto &g : graphs) {

@@ -56,23 +56,31 @@ struct engine_setup {
     const char *name;
     engine_options options;
     int threads = 1;
+    long long trial = 0;  // nodes a search runs alone before it is shared out
 };
 
 // The engine's thread count for one scope; with several threads the
-// searches go parallel whatever the graph's size, so that small graphs
-// reach the parallel paths too.
+// searches go parallel whatever the graph's size and after a trial of
+// `trial` nodes (0: at once; a few: the trial is outlasted and the search
+// starts again on the team, from the best set the trial found), so that
+// small graphs reach the parallel paths too.
 class thread_scope {
 public:
-    explicit thread_scope(int threads) {
+    explicit thread_scope(int threads, long long trial = 0) {
         engine_use_threads(threads);
         parallel_min_vertices = threads > 1 ? 0 : 64;
+        parallel_trial_nodes = trial;
     }
     ~thread_scope() {
         engine_use_threads(1);
         parallel_min_vertices = 64;
+        parallel_trial_nodes = default_trial;
     }
     thread_scope(const thread_scope &) = delete;
     thread_scope &operator=(const thread_scope &) = delete;
+
+private:
+    const long long default_trial = parallel_trial_nodes;
 };
 
 engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite, bool branch = false) {
@@ -98,7 +106,7 @@ const std::vector<engine_setup> &setups() {
         return std::vector<engine_setup>{
             {"automatic", engine_options{}},
             {"automatic, 3 threads", engine_options{}, 3},
-            {"dense, 4 threads", dense, 4},
+            {"dense, 4 threads, shared out after a trial of 6 nodes", dense, 4, 6},
             {"sparse, branch and reduce, 2 threads", sparse_with(true, true, true, false, true), 2},
             {"automatic, the dense tie-break always out of budget", fallback},
             {"dense", dense},
@@ -371,7 +379,7 @@ TEST(EngineCreate, RejectsAnEmptyGraph) { EXPECT_EQ(engine_create(0, nullptr), n
 void check_setup_against_enumeration(int n, const edge_list &edges, std::vector<unsigned char> excluded,
                                      const std::vector<unsigned char> &ind, const engine_setup &setup) {
     SCOPED_TRACE(setup.name);
-    thread_scope threads(setup.threads);
+    thread_scope threads(setup.threads, setup.trial);
     graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
     std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
@@ -526,7 +534,7 @@ int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand) {
 // independent set of uncoloured nodes of the maximum size (n <= 64).
 void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setup) {
     SCOPED_TRACE(setup.name);
-    thread_scope threads(setup.threads);
+    thread_scope threads(setup.threads, setup.trial);
     std::vector<std::uint64_t> adj(n, 0);
     for (auto [a, b] : edges) {
         adj[a - 1] |= std::uint64_t{1} << (b - 1);
@@ -665,7 +673,7 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly) {
         SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n));
         const engine_setup &setup = setups()[static_cast<std::size_t>(gi) % setups().size()];
         SCOPED_TRACE(setup.name);
-        thread_scope threads(setup.threads);
+        thread_scope threads(setup.threads, setup.trial);
         graph_fixture f(n, edges, setup.options);
         ASSERT_NE(f.g, nullptr);
         int failure = 0;
@@ -717,9 +725,10 @@ TEST(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses) {
     engine_options dense;
     dense.route = route_dense;
     for (const engine_setup &setup :
-         {engine_setup{"automatic, 8 threads", engine_options{}, 8}, engine_setup{"dense, 8 threads", dense, 8}}) {
+         {engine_setup{"automatic, 8 threads", engine_options{}, 8},
+          engine_setup{"dense, 8 threads, shared out after a trial of 40 nodes", dense, 8, 40}}) {
         SCOPED_TRACE(setup.name);
-        thread_scope threads(setup.threads);
+        thread_scope threads(setup.threads, setup.trial);
         for (int run = 0; run < 25; ++run) {
             graph_fixture f(n, edges, setup.options);
             ASSERT_NE(f.g, nullptr);

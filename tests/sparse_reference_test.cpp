@@ -417,6 +417,10 @@ struct solver_setup {
     std::function<void()> restore;
 };
 
+// The engine's own trial length, put back after a setup that changed it
+// (read before any test runs: it is a constant until then).
+const long long default_trial_nodes = parallel_trial_nodes;
+
 const std::vector<solver_setup> &solver_setups()
 {
     // Without reductions the engine solves each class's opening question on
@@ -434,10 +438,12 @@ const std::vector<solver_setup> &solver_setups()
          [] {
              engine_use_threads(4);
              parallel_min_vertices = 0;
+             parallel_trial_nodes = 0;
          },
          [] {
              engine_use_threads(1);
              parallel_min_vertices = 64;
+             parallel_trial_nodes = default_trial_nodes;
          }},
     };
     return setups;

@@ -97,6 +97,9 @@ int best_of(const context &c) {
 
 class searcher;
 
+// Thrown by count_node() when a search on trial outlasts its nodes.
+struct trial_over {};
+
 // A parallel search makes tasks of the branches at depths below this, taken
 // in the sequential order so that the early and most promising branches go
 // first (McCreesh and Prosser, "Multi-threading a state-of-the-art maximum
@@ -162,6 +165,7 @@ private:
     bool expand(int d, int cnt, context &c);
     bool branch_in_parallel(int d, int cnt, context &c, int len);
     void count_node();
+    bool trial_then_parallel(int cnt, context &c, bool &stopped);
     int reduce(bit_word *p);
     bool record(int cnt, context &c);
     int split_components(const bit_word *p, level &L);
@@ -182,6 +186,10 @@ private:
     std::vector<bit_word> rows_;  // m rows of nw words: neighbours among candidates
     const bit_word *adj_ = nullptr;  // rows_, or the master's in a clone
     parallel_state *par_ = nullptr;  // set while a parallel search runs
+    // While a search runs alone on trial (run_search): the node count at
+    // which it stops to be shared out; -1 otherwise.
+    long long trial_end_ = -1;
+    std::vector<bit_word> trial_root_;  // the trial's root candidates, to start again from
     std::vector<int> node_of_;    // search position -> node index 0..n-1
     std::vector<int> pos_of_;     // node index -> search position, -1 for non-candidates
     std::vector<level> levels_;   // sized m + 2 up front so references stay valid
@@ -272,6 +280,7 @@ void searcher::init_workspace() {
     seen_ = node_bitset(m_);
     // Each deeper level removes at least one candidate, so depth <= m + 1.
     stack_.assign(m_ + 1, 0);
+    trial_root_.assign(nw_, 0);
 }
 
 // Fills pos_of_ and the adjacency rows for the order in node_of_.
@@ -870,6 +879,7 @@ bool searcher::record(int cnt, context &c) {
 void searcher::count_node() {
     ++nodes;
     if (nodes == node_limit) throw dense_budget_exceeded{};
+    if (nodes == trial_end_) throw trial_over{};
     if (par_ != nullptr && (nodes & 255) == 0) {
         const long long total = par_->nodes.fetch_add(256, std::memory_order_relaxed) + 256;
         if (par_->node_limit > 0 && total >= par_->node_limit) throw dense_budget_exceeded{};
@@ -884,6 +894,8 @@ void searcher::count_node() {
 // may differ.
 bool searcher::run_search(int cnt, context &c) {
     if (engine_threads() <= 1 || m_ < parallel_min_vertices) return expand(0, cnt, c);
+    bool stopped = false;
+    if (parallel_trial_nodes > 0 && trial_then_parallel(cnt, c, stopped)) return stopped;
     parallel_state par(*this);
     if (node_limit > 0) par.node_limit = node_limit - nodes;
     shared_best shared;
@@ -902,6 +914,33 @@ bool searcher::run_search(int cnt, context &c) {
         }
     } guard{*this, c, par};
     return expand(0, cnt, c);
+}
+
+// Most searches the tie-break asks for end within a few thousand nodes, and
+// waking the team for those costs more than it saves (measured: 1-4 ms more
+// per graph of 5-15 ms on two threads). So a search first runs here alone
+// for parallel_trial_nodes nodes. Returns true when it ended within them,
+// with its outcome in c and `stopped` (what expand returned); false when it outlasted them: then lv(0).p and the
+// stack are as they were, and c keeps the best set the trial found, which
+// the parallel search starts from. Nothing else a search writes outlives it
+// (every level below the root is made afresh by its parent).
+bool searcher::trial_then_parallel(int cnt, context &c, bool &stopped) {
+    const int top0 = top_;
+    bits_copy(trial_root_.data(), lv(0).p.data(), nw_);
+    trial_end_ = nodes + parallel_trial_nodes;
+    try {
+        stopped = expand(0, cnt, c);
+    } catch (const trial_over &) {
+        trial_end_ = -1;
+        top_ = top0;
+        bits_copy(lv(0).p.data(), trial_root_.data(), nw_);
+        return false;
+    } catch (...) {
+        trial_end_ = -1;
+        throw;
+    }
+    trial_end_ = -1;
+    return true;
 }
 
 // The branches of depth d as tasks: branch i (from the highest class down)

@@ -143,6 +143,7 @@ int thread_count = 1;
 }  // namespace
 
 int parallel_min_vertices = 64;
+long long parallel_trial_nodes = 4096;
 
 int set_engine_threads(int threads)
 {
