@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 #include "calc.h"
+#include "dense_search.h"
 #include "parallel.h"
 #include "graph_reader.h"
 #include "vector.h"
@@ -715,9 +716,13 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     // Several threads, and the parallel search whatever the graph's size,
     // after a trial of `trial` nodes alone.
     const long long default_trial = parallel_trial_nodes;
+    const long long default_incremental = incremental_bound_after;
     engine_use_threads(threads);
     parallel_min_vertices = threads > 1 ? 0 : 64;
     parallel_trial_nodes = trial;
+    // The bitset search's incremental bound from the first node, so that
+    // small graphs reach it.
+    incremental_bound_after = 0;
     int status = -1;
     solution *result = nullptr;
     std::string out = capture_stdout([&] {
@@ -730,6 +735,7 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     engine_use_threads(1);
     parallel_min_vertices = 64;
     parallel_trial_nodes = default_trial;
+    incremental_bound_after = default_incremental;
     require(status == 0, std::string("init_problem failed on the ") + which);
     require(out == "Solving problem ... please wait\n", std::string("unexpected output from the ") + which);
     solved = result != nullptr;

@@ -4,6 +4,7 @@
 // engine setup below, so that every path -- the dense search's own
 // tie-break, the sparse tie-break, each reduction alone and all together,
 // the matching for bipartite parts -- meets the same references.
+#include "dense_search.h"
 #include "engine.h"
 #include "node_bitset.h"
 #include "parallel.h"
@@ -57,30 +58,36 @@ struct engine_setup {
     engine_options options;
     int threads = 1;
     long long trial = 0;  // nodes a search runs alone before it is shared out
+    // Search nodes before the bitset search's incremental bound starts: 0
+    // (from the start) unless a setup keeps the one-class bound.
+    long long incremental_after = 0;
 };
 
-// The engine's thread count for one scope; with several threads the
+// One setup's engine settings for a scope. With several threads the
 // searches go parallel whatever the graph's size and after a trial of
 // `trial` nodes (0: at once; a few: the trial is outlasted and the search
 // starts again on the team, from the best set the trial found), so that
 // small graphs reach the parallel paths too.
-class thread_scope {
+class setup_scope {
 public:
-    explicit thread_scope(int threads, long long trial = 0) {
-        engine_use_threads(threads);
-        parallel_min_vertices = threads > 1 ? 0 : 64;
-        parallel_trial_nodes = trial;
+    explicit setup_scope(const engine_setup &setup) {
+        engine_use_threads(setup.threads);
+        parallel_min_vertices = setup.threads > 1 ? 0 : 64;
+        parallel_trial_nodes = setup.trial;
+        incremental_bound_after = setup.incremental_after;
     }
-    ~thread_scope() {
+    ~setup_scope() {
         engine_use_threads(1);
         parallel_min_vertices = 64;
         parallel_trial_nodes = default_trial;
+        incremental_bound_after = default_incremental;
     }
-    thread_scope(const thread_scope &) = delete;
-    thread_scope &operator=(const thread_scope &) = delete;
+    setup_scope(const setup_scope &) = delete;
+    setup_scope &operator=(const setup_scope &) = delete;
 
 private:
     const long long default_trial = parallel_trial_nodes;
+    const long long default_incremental = incremental_bound_after;
 };
 
 engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite, bool branch = false) {
@@ -104,7 +111,7 @@ const std::vector<engine_setup> &setups() {
         engine_options fallback;
         fallback.dense_node_budget = 1;
         return std::vector<engine_setup>{
-            {"automatic", engine_options{}},
+            {"automatic, the one-class bound", engine_options{}, 1, 0, std::numeric_limits<long long>::max()},
             {"automatic, 3 threads", engine_options{}, 3},
             {"dense, 4 threads, shared out after a trial of 6 nodes", dense, 4, 6},
             {"sparse, branch and reduce, 2 threads", sparse_with(true, true, true, false, true), 2},
@@ -379,7 +386,7 @@ TEST(EngineCreate, RejectsAnEmptyGraph) { EXPECT_EQ(engine_create(0, nullptr), n
 void check_setup_against_enumeration(int n, const edge_list &edges, std::vector<unsigned char> excluded,
                                      const std::vector<unsigned char> &ind, const engine_setup &setup) {
     SCOPED_TRACE(setup.name);
-    thread_scope threads(setup.threads, setup.trial);
+    setup_scope scope(setup);
     graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
     std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
@@ -534,7 +541,7 @@ int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand) {
 // independent set of uncoloured nodes of the maximum size (n <= 64).
 void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setup) {
     SCOPED_TRACE(setup.name);
-    thread_scope threads(setup.threads, setup.trial);
+    setup_scope scope(setup);
     std::vector<std::uint64_t> adj(n, 0);
     for (auto [a, b] : edges) {
         adj[a - 1] |= std::uint64_t{1} << (b - 1);
@@ -673,7 +680,7 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly) {
         SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n));
         const engine_setup &setup = setups()[static_cast<std::size_t>(gi) % setups().size()];
         SCOPED_TRACE(setup.name);
-        thread_scope threads(setup.threads, setup.trial);
+        setup_scope scope(setup);
         graph_fixture f(n, edges, setup.options);
         ASSERT_NE(f.g, nullptr);
         int failure = 0;
@@ -728,7 +735,7 @@ TEST(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses) {
          {engine_setup{"automatic, 8 threads", engine_options{}, 8},
           engine_setup{"dense, 8 threads, shared out after a trial of 40 nodes", dense, 8, 40}}) {
         SCOPED_TRACE(setup.name);
-        thread_scope threads(setup.threads, setup.trial);
+        setup_scope scope(setup);
         for (int run = 0; run < 25; ++run) {
             graph_fixture f(n, edges, setup.options);
             ASSERT_NE(f.g, nullptr);

@@ -8,10 +8,13 @@
 //     partition is improved where it is weak: augmenting paths over its
 //     one- and two-node cliques (sparse graphs, where it is a greedy
 //     matching), Tomita's Re-NUMBER moves (dense graphs), and when it is
-//     tight, the node of a one-node clique is forced in. Nodes of the lowest
-//     branching class that unit propagation over the classes below rules
-//     out are not branched on (Li and Quan's MaxSAT reasoning, in its
-//     simplest, one-conflict form). Size-preserving
+//     tight, the node of a one-node clique is forced in. Branching nodes
+//     that unit propagation over the classes below rules out are not
+//     branched on (Li and Quan's MaxSAT reasoning): on the lowest branching
+//     class by one conflict, and, once the run has searched long enough for
+//     it to pay, class by class above it by as many disjoint conflicts as
+//     the classes set aside so far call for (IncMaxCLQ's incremental
+//     bound). Size-preserving
 //     reductions (degree 0, degree 1, degree 2 in a triangle) take forced
 //     nodes, and disconnected candidate sets are split into components.
 //     The positions follow ascending degree, or node-number order when that
@@ -89,6 +92,11 @@ struct context {
     bool publish = false;  // the size of a whole class: shown on the progress line
     shared_best *shared = nullptr;
 };
+
+// Search nodes spent by every searcher of the process so far, added in
+// batches of 1024; drop_failed() reads it to decide whether the
+// incremental bound is worth its cost yet.
+std::atomic<long long> nodes_spent{0};
 
 // The size a search node must beat.
 int best_of(const context &c) {
@@ -175,7 +183,8 @@ private:
     int partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only = false);
     bool augment(int s, const bit_word *p);
     int none_one_many(const bit_word *d) const;
-    bool failed_literal(int v, int kmin);
+    bool conflicts_at_least(int v, int r, int need);
+    const bit_word *u_class(int k) const { return u_classes_[static_cast<std::size_t>(k)]; }
     int drop_failed(level &L, int len, int kmin);
     int greedy(std::vector<int> &out);
     bool query(const bit_word *p, int t, std::vector<int> &found);
@@ -212,7 +221,13 @@ private:
     // Set by partition(): class_bits(1..kmin-1) hold exactly the classes
     // below kmin, i.e. the candidates it did not list.
     bool classes_kept_ = false;
-    std::vector<bit_word> unit_bits_;  // failed_literal()'s class remainders
+    // drop_failed()'s classes: the unlisted ones and the dropped nodes of
+    // each branching class (drop_bits_), and conflicts_at_least()'s scratch.
+    std::vector<const bit_word *> u_classes_;
+    std::vector<bit_word> drop_bits_;
+    std::vector<bit_word> unit_bits_;    // class remainders
+    std::vector<bit_word> unit_reason_;  // per class: the forced classes that emptied it
+    std::vector<bit_word> unit_used_;    // classes set aside in earlier conflicts
     std::vector<int> unit_queue_;
     // crossing_bound's partitions over all vertices, made at its first use.
     std::vector<int> crossing_first_, crossing_second_;
@@ -221,6 +236,7 @@ private:
     int crossing_tries_ = 0, crossing_answers_ = 0;
     static constexpr int crossing_trial = 8;
 };
+
 
 searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     m_ = g.size;
@@ -691,74 +707,152 @@ int searcher::none_one_many(const bit_word *d) const {
     return seen;
 }
 
-// Whether taking v leaves no way to take one node from each class below
-// kmin (class_bits(1..kmin-1), which partition() kept): unit propagation over
-// the classes, as in Li and Quan's MaxSAT reasoning for maximum clique. Each
-// class keeps its nodes not adjacent to v; a class left with one node forces
-// it, which removes that node's neighbours from the other classes; a class
-// left empty is a conflict. Then every independent set holding v and drawn
-// from those classes has at most kmin - 1 members.
-bool searcher::failed_literal(int v, int kmin) {
-    const int nk = kmin - 1;
-    const std::size_t need = static_cast<std::size_t>(nk) * nw_;
-    if (unit_bits_.size() < need) unit_bits_.resize(2 * need);
-    unit_queue_.clear();
+// Whether taking v leaves at least `need` disjoint conflicts among the
+// classes u_class(0..r-1) (Li and Quan's MaxSAT reasoning for maximum
+// clique, in the incremental form of Li, Fang and Xu's IncMaxCLQ): unit
+// propagation over the classes, each keeping its nodes not adjacent to v; a
+// class left with one node forces it, which removes that node's neighbours
+// from the other classes; a class left empty is a conflict. The classes it
+// depends on (the empty one and, through the recorded reasons, every forced
+// class whose node took part in emptying it) can't all give a member to a
+// set holding v, so a set holding v takes at most r - 1 members from them
+// ... and, setting them aside and propagating again over the rest, at most r
+// minus the number of disjoint conflicts found from all r classes.
+bool searcher::conflicts_at_least(int v, int r, int need) {
+    if (need <= 0) return true;
+    const int rw = words_for(r);
+    const std::size_t bits_need = static_cast<std::size_t>(r) * nw_;
+    if (unit_bits_.size() < bits_need) unit_bits_.resize(2 * bits_need);
+    const std::size_t reason_need = static_cast<std::size_t>(r) * rw;
+    if (unit_reason_.size() < reason_need) unit_reason_.resize(2 * reason_need);
+    if (unit_used_.size() < static_cast<std::size_t>(rw)) unit_used_.resize(2 * rw);
+    bit_word *used = unit_used_.data();
+    for (int x = 0; x < rw; ++x) used[x] = 0;
+    auto rem = [&](int k) { return unit_bits_.data() + static_cast<std::size_t>(k) * nw_; };
+    auto why = [&](int k) { return unit_reason_.data() + static_cast<std::size_t>(k) * rw; };
     const bit_word *a = row(v);
-    for (int k = 0; k < nk; ++k) {
-        bit_word *dk = unit_bits_.data() + static_cast<std::size_t>(k) * nw_;
-        const bit_word *ck = class_bits(k + 1);
-        for (int x = 0; x < nw_; ++x) dk[x] = ck[x] & ~a[x];
-        const int left = none_one_many(dk);
-        if (left == 0) return true;
-        if (left == 1) unit_queue_.push_back(k);
-    }
-    // A forced class is marked by clearing its remainder after reading its
-    // node, so it is neither counted as a conflict nor forced twice.
-    for (std::size_t head = 0; head < unit_queue_.size(); ++head) {
-        bit_word *dk = unit_bits_.data() + static_cast<std::size_t>(unit_queue_[head]) * nw_;
-        int u = -1;
-        for (int x = 0; x < nw_ && u < 0; ++x)
-            if (dk[x]) u = x * 64 + std::countr_zero(dk[x]);
-        if (u < 0) continue;  // forced already
-        for (int x = 0; x < nw_; ++x) dk[x] = 0;
-        const bit_word *b = row(u);
-        for (int k = 0; k < nk; ++k) {
-            bit_word *dj = unit_bits_.data() + static_cast<std::size_t>(k) * nw_;
-            bool had = false;
-            for (int x = 0; x < nw_; ++x) {
-                had |= dj[x] != 0;
-                dj[x] &= ~b[x];
+    int found = 0;
+    for (bool first_round = true; found < need; first_round = false) {
+        // One round of propagation over the classes not set aside. In the
+        // first, every class v empties by itself (its neighbours only, as
+        // v's own class) is a conflict of one class, all taken at once.
+        unit_queue_.clear();
+        int empty = -1;
+        for (int k = 0; k < r && empty < 0; ++k) {
+            bit_word *dk = rem(k);
+            if (bits_test(used, k)) {
+                for (int x = 0; x < nw_; ++x) dk[x] = 0;
+                continue;
             }
-            if (!had) continue;  // forced (or the one just read)
-            const int left = none_one_many(dj);
-            if (left == 0) return true;
+            const bit_word *ck = u_class(k);
+            for (int x = 0; x < nw_; ++x) dk[x] = ck[x] & ~a[x];
+            for (int x = 0; x < rw; ++x) why(k)[x] = 0;
+            const int left = none_one_many(dk);
+            if (left == 0 && first_round) {
+                bits_set(used, k);
+                if (++found == need) return true;
+            } else if (left == 0) {
+                empty = k;
+            }
             if (left == 1) unit_queue_.push_back(k);
         }
+        // A forced class is marked by clearing its remainder after reading
+        // its node, so it is neither counted as a conflict nor forced twice.
+        for (std::size_t head = 0; head < unit_queue_.size() && empty < 0; ++head) {
+            const int f = unit_queue_[head];
+            bit_word *df = rem(f);
+            int u = -1;
+            for (int x = 0; x < nw_ && u < 0; ++x)
+                if (df[x]) u = x * 64 + std::countr_zero(df[x]);
+            if (u < 0) continue;  // forced already
+            for (int x = 0; x < nw_; ++x) df[x] = 0;
+            const bit_word *b = row(u);
+            for (int k = 0; k < r && empty < 0; ++k) {
+                bit_word *dk = rem(k);
+                bool hit = false;
+                for (int x = 0; x < nw_; ++x)
+                    if (dk[x] & b[x]) {
+                        hit = true;
+                        break;
+                    }
+                if (!hit) continue;  // untouched, forced or set aside
+                for (int x = 0; x < nw_; ++x) dk[x] &= ~b[x];
+                bits_set(why(k), f);
+                const int left = none_one_many(dk);
+                if (left == 0) empty = k;
+                if (left == 1) unit_queue_.push_back(k);
+            }
+        }
+        if (empty < 0) return false;
+        ++found;
+        // Set aside the conflict: the empty class and, transitively, the
+        // forced classes recorded as reasons.
+        unit_queue_.assign(1, empty);
+        bits_set(used, empty);
+        for (std::size_t head = 0; head < unit_queue_.size(); ++head) {
+            const bit_word *w = why(unit_queue_[head]);
+            for (int x = 0; x < rw; ++x) {
+                bit_word y = w[x] & ~used[x];
+                used[x] |= y;
+                while (y) {
+                    unit_queue_.push_back(x * 64 + std::countr_zero(y));
+                    y &= y - 1;
+                }
+            }
+        }
     }
-    return false;
+    return true;
 }
 
-// Drops from the branching list the nodes of its lowest class (kmin) that
-// failed_literal() rules out, and returns the new length. Sound because an
-// improving set needs kmin members from the nodes listed up to and including
-// such a node v plus the unlisted ones: the other nodes of v's class are its
-// neighbours, so a set through v lies in v and the classes below kmin, and
-// there it has at most kmin - 1. A dropped node stays a candidate of the
-// branches on higher classes; two dropped nodes are adjacent, so no set
-// missed by the branches holds more than one of them.
+// Drops from the branching list the nodes that an incremental MaxSAT bound
+// rules out, class by class from the lowest (kmin) up, and returns the new
+// length. Invariant: every independent set drawn from the nodes never
+// branched on -- the unlisted classes 1..kmin-1 and the dropped nodes D(j)
+// of each branching class j -- has at most kmin - 1 members, so no improving
+// set is missed (a dropped node stays a candidate of the branches on higher
+// classes, and each D(j) is a clique). A node v of class j is dropped when,
+// with r the nonempty classes among 1..kmin-1 and D(kmin..j), v leaves
+// r - kmin + 2 disjoint conflicts among them: a set holding v then has at
+// most 1 + (kmin - 2) members there. (For the first node of class kmin that
+// is one conflict; D(j) itself, v's neighbours, is always one when it is
+// not empty.) The walk up the classes stops at the first class that drops
+// nothing, and, until the run has spent incremental_bound_after search
+// nodes, after the lowest class: the tests above it cost more than they
+// save on short searches (measured: flat300_28_0 and DSJC250.5, about
+// 100,000 nodes each, 15 % slower with them; le450_15b's maximum, 0.77 M
+// nodes, 2.7 times fewer nodes and 20 % faster).
 int searcher::drop_failed(level &L, int len, int kmin) {
-    int first_above = 0;
-    while (first_above < len && L.colour[first_above] == kmin) ++first_above;
+    if (len == 0) return 0;
+    u_classes_.clear();
+    for (int k = 1; k < kmin; ++k) u_classes_.push_back(class_bits(k));
+    // Room for every D(j) up front: u_classes_ points into drop_bits_.
+    const std::size_t slots = static_cast<std::size_t>(L.colour[len - 1] - kmin + 1);
+    if (drop_bits_.size() < slots * nw_) drop_bits_.resize(slots * nw_);
+    const bool incremental = nodes_spent.load(std::memory_order_relaxed) >= incremental_bound_after;
     int kept = 0;
-    for (int i = 0; i < first_above; ++i)
-        if (!failed_literal(L.order[i], kmin)) {
-            L.order[kept] = L.order[i];
-            L.colour[kept++] = kmin;
+    int i = 0;
+    bool dropping = true;
+    while (i < len) {
+        const int j = L.colour[i];
+        int end = i;
+        while (end < len && L.colour[end] == j) ++end;
+        bit_word *dj = drop_bits_.data() + static_cast<std::size_t>(j - kmin) * nw_;
+        for (int x = 0; x < nw_; ++x) dj[x] = 0;
+        bool dropped = false;
+        for (; i < end; ++i) {
+            const int v = L.order[i];
+            // Every class in u_classes_ is nonempty.
+            const int r = static_cast<int>(u_classes_.size());
+            if (dropping && conflicts_at_least(v, r, r - kmin + 2)) {
+                if (!dropped) u_classes_.push_back(dj);
+                dropped = true;
+                bits_set(dj, v);
+            } else {
+                L.order[kept] = v;
+                L.colour[kept++] = j;
+            }
         }
-    if (kept == first_above) return len;
-    for (int i = first_above; i < len; ++i) {
-        L.order[kept] = L.order[i];
-        L.colour[kept++] = L.colour[i];
+        if (!dropped || !incremental) dropping = false;
     }
     return kept;
 }
@@ -878,6 +972,7 @@ bool searcher::record(int cnt, context &c) {
 // all of them together without a shared write per node.
 void searcher::count_node() {
     ++nodes;
+    if ((nodes & 1023) == 0) nodes_spent.fetch_add(1024, std::memory_order_relaxed);
     if (nodes == node_limit) throw dense_budget_exceeded{};
     if (nodes == trial_end_) throw trial_over{};
     if (par_ != nullptr && (nodes & 255) == 0) {
@@ -1418,6 +1513,8 @@ int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
 }
 
 }  // namespace
+
+long long incremental_bound_after = 300000;
 
 int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
                     long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum) {

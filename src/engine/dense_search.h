@@ -21,6 +21,12 @@ struct dense_stats {
     int order_queries;
 };
 
+// The search drops branching nodes above its lowest branching class by an
+// incremental MaxSAT bound only once the process has spent this many search
+// nodes in all (it costs more than it saves on short runs). Tests set 0 to
+// use it from the start.
+extern long long incremental_bound_after;
+
 // Thrown by dense_first_met when its node limit is reached.
 struct dense_budget_exceeded {};
 
