@@ -31,9 +31,11 @@
 //   bipartite     bipartite components by maximum matching (Konig)
 //   dense_search  the bitset branch and bound for small or dense graphs
 //                 (clique-cover bound with re-colouring, matching and
-//                 unit-propagation improvements; a crossing-partition
-//                 matching bound for its tie-break queries), with its own
-//                 whole-class tie-break; runs its top branches on threads
+//                 MaxSAT (unit-propagation, disjoint-conflict) improvements;
+//                 a crossing-partition matching bound for its tie-break
+//                 queries), with its own whole-class tie-break; a search
+//                 that outlasts a short trial runs its top branches on
+//                 threads
 //   parallel      the fixed team of threads, and who owns what while it runs
 //   node_bitset   the bitset type of the dense search
 //
