@@ -100,8 +100,9 @@ void engine_set_options(colouring_engine *e, const engine_options &options);
 
 // Lets every engine use this many threads (>= 1) from now on; 1 runs the
 // sequential search on the calling thread. Reports are the same for every
-// count. Not to be called while a search runs. Returns the number of
-// threads it could have (fewer when the system refuses more); never throws.
+// count. Not to be called while a search runs. Returns the number set (the
+// threads start when a search first shares out work, and fewer run when
+// the system refuses more); never throws.
 int engine_use_threads(int threads);
 
 // Among the vertices k (1..n) with excluded[k - 1] == 0, the largest

@@ -138,7 +138,26 @@ private:
 };
 
 team helpers;
-int thread_count = 1;
+int thread_count = 1;    // as set; the team may have fewer helpers than thread_count - 1
+bool team_tried = false; // start_team() ran for this count
+
+// Starts the team for the thread count set, once per count: at the first
+// work shared out, so that a run whose searches all end within their trial
+// never starts a thread (measured: starting and joining one costs about
+// 0.6 ms, 6 % of a 10 ms run). Never throws; the team may be smaller than
+// asked, or empty.
+void start_team()
+{
+    team_tried = true;
+    // Starting a thread allocates, and a failure there is reported by an
+    // exception, which itself needs memory to be thrown at all; with none
+    // to spare, stay on one thread without trying.
+    void *room = std::malloc(std::size_t{1} << 16);
+    if (room == nullptr)
+        return;
+    std::free(room);
+    helpers.start(thread_count - 1);
+}
 
 }  // namespace
 
@@ -148,17 +167,8 @@ long long parallel_trial_nodes = 4096;
 int set_engine_threads(int threads)
 {
     helpers.stop();
-    thread_count = 1;
-    if (threads <= 1)
-        return thread_count;
-    // Starting a thread allocates, and a failure there is reported by an
-    // exception, which itself needs memory to be thrown at all; with none
-    // to spare, stay on one thread without trying.
-    void *room = std::malloc(std::size_t{1} << 16);
-    if (room == nullptr)
-        return thread_count;
-    std::free(room);
-    thread_count = 1 + helpers.start(threads - 1);
+    thread_count = threads <= 1 ? 1 : threads;
+    team_tried = false;
     return thread_count;
 }
 
@@ -171,6 +181,8 @@ void parallel_for_each(int count, const std::function<void(int)> &work)
             work(i);
         return;
     }
+    if (!team_tried)
+        start_team();
     job j;
     j.work = &work;
     j.count = count;

@@ -1,8 +1,8 @@
 // The engine's threads: how many it may use, and the one way it runs work on
 // them.
 //
-// A fixed team of threads is started when the count is set and parked
-// until work comes; parallel_for_each hands its items out in index order
+// A fixed team of threads is started when work is first shared out and
+// parked until work comes; parallel_for_each hands its items out in index order
 // from an atomic counter, to the team and the calling thread alike, so the
 // items first in order (the most promising branches of a search) start
 // first and a thread that finishes early takes the next. The team is the
@@ -25,10 +25,11 @@
 
 #include <functional>
 
-// Sets the number of threads (>= 1) for the searches that follow, starting
-// the team's threads or joining them. Returns the number it could have:
-// fewer when the system refuses to start more threads or memory runs out.
-// Not to be called while a search runs; never throws.
+// Sets the number of threads (>= 1) for the searches that follow, joining
+// the team's threads if it was running; the team itself starts at the first
+// work shared out, with fewer threads when the system refuses more or
+// memory runs out (that work then runs on the threads there are). Returns
+// the number set. Not to be called while a search runs; never throws.
 int set_engine_threads(int threads);
 
 // The number of threads set (1 until set).
