@@ -1011,18 +1011,23 @@ bool searcher::run_search(int cnt, context &c) {
     return expand(0, cnt, c);
 }
 
-// Most searches the tie-break asks for end within a few thousand nodes, and
+// Most searches the tie-break asks for end within a few hundred nodes, and
 // waking the team for those costs more than it saves (measured: 1-4 ms more
-// per graph of 5-15 ms on two threads). So a search first runs here alone
-// for parallel_trial_nodes nodes. Returns true when it ended within them,
-// with its outcome in c and `stopped` (what expand returned); false when it outlasted them: then lv(0).p and the
-// stack are as they were, and c keeps the best set the trial found, which
-// the parallel search starts from. Nothing else a search writes outlives it
-// (every level below the root is made afresh by its parent).
+// per graph of 5-15 ms on two threads). So a search first runs here alone,
+// for parallel_trial_nodes nodes divided by the words of a row: a node's
+// work grows with them, and a search that outlasts its trial starts again,
+// so the trial's nodes are spent twice (le450_25a: 4 of its 91 searches
+// outlast a trial; at 4,096 nodes each the trials were 15 % of their
+// nodes). Returns true when it ended within the trial, with its outcome in
+// c and `stopped` (what expand returned); false when it outlasted it: then
+// lv(0).p and the stack are as they were, and c keeps the best set the
+// trial found, which the parallel search starts from. Nothing else a search
+// writes outlives it (every level below the root is made afresh by its
+// parent).
 bool searcher::trial_then_parallel(int cnt, context &c, bool &stopped) {
     const int top0 = top_;
     bits_copy(trial_root_.data(), lv(0).p.data(), nw_);
-    trial_end_ = nodes + parallel_trial_nodes;
+    trial_end_ = nodes + std::max(1LL, parallel_trial_nodes / nw_);
     try {
         stopped = expand(0, cnt, c);
     } catch (const trial_over &) {

@@ -162,7 +162,7 @@ void start_team()
 }  // namespace
 
 int parallel_min_vertices = 64;
-long long parallel_trial_nodes = 4096;
+long long parallel_trial_nodes = 8192;
 
 int set_engine_threads(int threads)
 {

@@ -40,10 +40,11 @@ int engine_threads();
 // to 0 to run the parallel search on small graphs.
 extern int parallel_min_vertices;
 
-// A search first runs alone for this many nodes and is shared out among the
-// threads only if it outlasts them (most end sooner, and then the team is
-// never woken). 0: shared out from the start; tests use that and small
-// values to reach the parallel paths on small graphs.
+// A search of up to 64 vertices first runs alone for this many nodes (a
+// larger one for this many divided by the 64-bit words of its rows) and is
+// shared out among the threads only if it outlasts them (most end sooner,
+// and then the team is never woken). 0: shared out from the start; tests
+// use that and small values to reach the parallel paths on small graphs.
 extern long long parallel_trial_nodes;
 
 // Runs work(i) for every i in [0, count): on the engine's threads when there
