@@ -258,8 +258,9 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     // and then the greedy cover in node-number order is far tighter (one
     // clique per row); the root cover size picks the order.
     init_workspace();
-    std::vector<bit_word> scratch(nw_), all(nw_, ~bit_word{0});
-    if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
+    std::vector<bit_word> scratch(nw_);
+    node_bitset all(m_);
+    all.fill();
     const int cover_by_degree = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
     std::swap(node_of_, by_number);
     build_rows(g);
@@ -387,15 +388,15 @@ int searcher::split_components(const bit_word *p, level &L) {
 void searcher::make_crossing_partitions() {
     crossing_first_.assign(m_, -1);
     crossing_second_.assign(m_, -1);
-    std::vector<bit_word> all(nw_, ~bit_word{0});
-    if (m_ & 63) all[nw_ - 1] = (bit_word{1} << (m_ & 63)) - 1;
+    node_bitset all(m_);
+    all.fill();
     std::vector<bit_word> classes;  // P1's cliques as bitsets, for P2's pass
     // One greedy pass, as in cover_bound: each clique starts at the first
     // vertex left and takes, in position order, every vertex adjacent to all
     // its members and outside apart(v) of each member v (null: no limit).
     // Writes each vertex's clique to label; returns the number of cliques.
     auto greedy = [&](std::vector<int> &label, bool keep_classes, auto apart) {
-        std::vector<bit_word> u = all, q(nw_);
+        std::vector<bit_word> u(all.data(), all.data() + nw_), q(nw_);
         int k = 0;
         for (int lo = 0;;) {
             while (lo < nw_ && !u[lo]) ++lo;
@@ -719,7 +720,6 @@ int searcher::none_one_many(const bit_word *d) const {
 // ... and, setting them aside and propagating again over the rest, at most r
 // minus the number of disjoint conflicts found from all r classes.
 bool searcher::conflicts_at_least(int v, int r, int need) {
-    if (need <= 0) return true;
     const int rw = words_for(r);
     const std::size_t bits_need = static_cast<std::size_t>(r) * nw_;
     if (unit_bits_.size() < bits_need) unit_bits_.resize(2 * bits_need);
@@ -831,7 +831,6 @@ int searcher::drop_failed(level &L, int len, int kmin) {
     const bool incremental = nodes_spent.load(std::memory_order_relaxed) >= incremental_bound_after;
     int kept = 0;
     int i = 0;
-    bool dropping = true;
     while (i < len) {
         const int j = L.colour[i];
         int end = i;
@@ -843,7 +842,7 @@ int searcher::drop_failed(level &L, int len, int kmin) {
             const int v = L.order[i];
             // Every class in u_classes_ is nonempty.
             const int r = static_cast<int>(u_classes_.size());
-            if (dropping && conflicts_at_least(v, r, r - kmin + 2)) {
+            if (conflicts_at_least(v, r, r - kmin + 2)) {
                 if (!dropped) u_classes_.push_back(dj);
                 dropped = true;
                 bits_set(dj, v);
@@ -852,7 +851,14 @@ int searcher::drop_failed(level &L, int len, int kmin) {
                 L.colour[kept++] = j;
             }
         }
-        if (!dropped || !incremental) dropping = false;
+        if (!dropped || !incremental) break;
+    }
+    // The classes not walked stay as they are, closing the gap left by the
+    // dropped nodes (none: nothing to move).
+    if (kept == i) return len;
+    for (; i < len; ++i) {
+        L.order[kept] = L.order[i];
+        L.colour[kept++] = L.colour[i];
     }
     return kept;
 }
@@ -1028,18 +1034,17 @@ bool searcher::trial_then_parallel(int cnt, context &c, bool &stopped) {
     const int top0 = top_;
     bits_copy(trial_root_.data(), lv(0).p.data(), nw_);
     trial_end_ = nodes + std::max(1LL, parallel_trial_nodes / nw_);
+    struct end_trial {
+        long long &end;
+        ~end_trial() { end = -1; }
+    } guard{trial_end_};
     try {
         stopped = expand(0, cnt, c);
     } catch (const trial_over &) {
-        trial_end_ = -1;
         top_ = top0;
         bits_copy(lv(0).p.data(), trial_root_.data(), nw_);
         return false;
-    } catch (...) {
-        trial_end_ = -1;
-        throw;
     }
-    trial_end_ = -1;
     return true;
 }
 
