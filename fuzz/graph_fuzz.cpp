@@ -682,6 +682,7 @@ struct engine_setup {
     engine_options options;
     int threads = 1;
     long long trial = 0;  // nodes a search runs alone before it is shared out
+    clique_order_rule cliques = clique_order_rule::measured;
 };
 
 std::vector<engine_setup> engine_setups()
@@ -698,6 +699,7 @@ std::vector<engine_setup> engine_setups()
     branching.exact.dense_vertices = 0;
     branching.exact.dense_degree = INT_MAX;
     return {{"search (dense)", dense},
+            {"search (dense, positions clique by clique)", dense, 1, 0, clique_order_rule::always},
             {"search (dense, 3 threads, trial of 6 nodes)", dense, 3, 6},
             {"search (automatic, 2 threads)", engine_options{}, 2},
             {"search (sparse)", sparse},
@@ -709,7 +711,8 @@ std::vector<engine_setup> engine_setups()
 // engine options and returns the classes; `solved` tells whether a colouring
 // came back.
 std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const engine_options &options,
-                                      int threads, long long trial, const char *which, bool &solved)
+                                      int threads, long long trial, clique_order_rule cliques, const char *which,
+                                      bool &solved)
 {
     exhaustive_cutoff = cutoff;
     search_options = options;
@@ -723,6 +726,7 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     // The bitset search's incremental bound from the first node, so that
     // small graphs reach it.
     incremental_bound_after = 0;
+    clique_order = cliques;
     int status = -1;
     solution *result = nullptr;
     std::string out = capture_stdout([&] {
@@ -736,6 +740,7 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     parallel_min_vertices = 64;
     parallel_trial_nodes = default_trial;
     incremental_bound_after = default_incremental;
+    clique_order = clique_order_rule::measured;
     require(status == 0, std::string("init_problem failed on the ") + which);
     require(out == "Solving problem ... please wait\n", std::string("unexpected output from the ") + which);
     solved = result != nullptr;
@@ -812,7 +817,8 @@ void check_run(const load_result &truth, const edge_pairs &edges)
         return;
     bool enumerated = false;
     std::vector<node_mask> by_enumeration =
-        solve_directly(n, truth.edges, INT_MAX, engine_options{}, 1, 0, "enumeration", enumerated);
+        solve_directly(n, truth.edges, INT_MAX, engine_options{}, 1, 0, clique_order_rule::measured, "enumeration",
+                      enumerated);
     // No colouring exists with a self-loop, and none is needed without nodes.
     const bool colouring_expected = !g.self_loop && n > 0;
     require(enumerated == colouring_expected, "enumeration path: colouring found or missing wrongly");
@@ -821,7 +827,8 @@ void check_run(const load_result &truth, const edge_pairs &edges)
     for (const engine_setup &setup : engine_setups()) {
         bool searched = false;
         std::vector<node_mask> by_search =
-            solve_directly(n, truth.edges, 0, setup.options, setup.threads, setup.trial, setup.name, searched);
+            solve_directly(n, truth.edges, 0, setup.options, setup.threads, setup.trial, setup.cliques, setup.name,
+                          searched);
         require(searched == colouring_expected, std::string(setup.name) + ": colouring found or missing wrongly");
         require(by_search == expected, std::string(setup.name) + " classes differ: expected " +
                                            describe_classes(expected) + ", got " + describe_classes(by_search));

@@ -61,6 +61,10 @@ struct engine_setup {
     // Search nodes before the bitset search's incremental bound starts: 0
     // (from the start) unless a setup keeps the one-class bound.
     long long incremental_after = 0;
+    // How the bitset search picks its positions: "always" puts them clique
+    // by clique on every graph, which the measured rule would do only on a
+    // few large ones.
+    clique_order_rule cliques = clique_order_rule::measured;
 };
 
 // One setup's engine settings for a scope. With several threads the
@@ -75,12 +79,14 @@ public:
         parallel_min_vertices = setup.threads > 1 ? 0 : 64;
         parallel_trial_nodes = setup.trial;
         incremental_bound_after = setup.incremental_after;
+        clique_order = setup.cliques;
     }
     ~setup_scope() {
         engine_use_threads(1);
         parallel_min_vertices = 64;
         parallel_trial_nodes = default_trial;
         incremental_bound_after = default_incremental;
+        clique_order = clique_order_rule::measured;
     }
     setup_scope(const setup_scope &) = delete;
     setup_scope &operator=(const setup_scope &) = delete;
@@ -117,6 +123,9 @@ const std::vector<engine_setup> &setups() {
             {"sparse, branch and reduce, 2 threads", sparse_with(true, true, true, false, true), 2},
             {"automatic, the dense tie-break always out of budget", fallback},
             {"dense", dense},
+            {"dense, positions clique by clique", dense, 1, 0, 0, clique_order_rule::always},
+            {"sparse, bitset search alone, clique by clique, 2 threads after a trial of 6 nodes",
+             sparse_with(false, false, false, false), 2, 6, 0, clique_order_rule::always},
             {"sparse", sparse_with(true, true, true, true)},
             {"sparse, bitset search alone", sparse_with(false, false, false, false)},
             {"sparse, low degree only", sparse_with(true, false, false, false)},

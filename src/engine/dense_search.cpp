@@ -50,7 +50,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -167,6 +166,7 @@ private:
     const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
     level &lv(int d);
     void build_rows(const csr_graph &g);
+    bool clique_first_order(const std::vector<int> &deg, std::vector<int> &order);
     void init_workspace();
     bool run_search(int cnt, context &c);
     void search_all(context &c);
@@ -275,6 +275,115 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
         std::swap(node_of_, by_number);
         build_rows(g);
     }
+
+    // Graphs made of planted cliques (Leighton's le450 graphs) are covered
+    // far better by their large cliques than by either greedy pass: on
+    // le450_25b the root cover drops from 87 to 81 against a greedy set of
+    // 76, and with the positions clique by clique the greedy pass never uses
+    // more classes on any candidate set than the cliques it meets (a class
+    // started at a clique's first node takes the rest of it). But the
+    // positions also fix the branching order, and where the bound stays far
+    // off it is the degree order that finds and proves the maximum sooner
+    // (le450_15b, root cover 97 -> 89 against 77: the maximum in 11 s by
+    // degree, not within 90 s by cliques). So the clique order is taken only
+    // when its cover is the smallest and within 12 % of the greedy set
+    // (le450_25b: 7 % for its first class and 11 % for its second, the
+    // whole colouring 6 s instead of more than 2 minutes on two threads;
+    // le450_25a 13 %, already 1 s by degree; le450_15b 14 %, le450_25c
+    // 29 %). It is not even made when the cover found is that close.
+    if (clique_order == clique_order_rule::never || m_ < 2) return;
+    const bool always = clique_order == clique_order_rule::always;
+    constexpr long long gap_percent = 12;
+    const int cover = std::min(cover_by_degree, cover_by_number);
+    std::vector<int> lower;
+    const int g_size = greedy(lower);
+    auto close = [&](int c) { return static_cast<long long>(c - g_size) * 100 <= gap_percent * g_size; };
+    if (!always && close(cover)) return;
+    std::vector<int> pos_deg(m_);
+    for (int i = 0; i < m_; ++i) pos_deg[i] = deg[node_of_[i]];
+    std::vector<int> order;
+    if (!clique_first_order(pos_deg, order)) return;
+    std::vector<int> current = node_of_;
+    for (int i = 0; i < m_; ++i) node_of_[i] = current[order[i]];
+    build_rows(g);
+    const int cover_by_cliques = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
+    if (!always && (cover_by_cliques >= cover || !close(cover_by_cliques))) {
+        node_of_ = std::move(current);
+        build_rows(g);
+    }
+}
+
+// The positions 0..m-1, clique by clique, for the constructor: a greedy
+// cover that takes, again and again, the largest clique grown from any node
+// left (each grown by adding the candidate with the most neighbours among
+// the candidates), its members in ascending degree. The clique grown from a
+// node only shrinks as nodes are taken, mostly, so the sizes are kept in a
+// heap and recomputed lazily: the top is grown again and taken if it still
+// beats the next. False, with order unspecified, when the work passes a
+// budget of word operations proportional to what one greedy partition pass
+// costs a few hundred times over: the order has to pay for itself within
+// the search's first few hundred nodes, and dense graphs of thousands of
+// nodes would take seconds.
+bool searcher::clique_first_order(const std::vector<int> &deg, std::vector<int> &order) {
+    const long long budget = 512LL * m_ * nw_ + 100000;
+    long long work = 0;
+    order.clear();
+    node_bitset alive(m_);
+    alive.fill();
+    std::vector<bit_word> cand(nw_);
+    std::vector<int> clique;
+    // Grows the clique from s among the nodes alive into `clique`.
+    auto grow = [&](int s) {
+        clique.assign(1, s);
+        const bit_word *a = row(s);
+        for (int x = 0; x < nw_; ++x) cand[x] = a[x] & alive.data()[x];
+        for (;;) {
+            int best = -1;
+            int best_links = -1;
+            for (int x = 0; x < nw_; ++x) {
+                for (bit_word y = cand[x]; y != 0; y &= y - 1) {
+                    const int u = x * 64 + std::countr_zero(y);
+                    const bit_word *r = row(u);
+                    int links = 0;
+                    for (int z = 0; z < nw_; ++z) links += std::popcount(r[z] & cand[z]);
+                    if (links > best_links) {
+                        best_links = links;
+                        best = u;
+                    }
+                    work += nw_;
+                }
+            }
+            if (best < 0) break;
+            clique.push_back(best);
+            const bit_word *b = row(best);
+            for (int x = 0; x < nw_; ++x) cand[x] &= b[x];
+        }
+    };
+    // Max-heap on (size, -position): ties go to the lower position.
+    std::vector<std::pair<int, int>> heap;
+    heap.reserve(m_);
+    for (int s = 0; s < m_; ++s) heap.emplace_back(m_ + 1, -s);
+    std::make_heap(heap.begin(), heap.end());
+    while (!heap.empty()) {
+        if (work > budget) return false;
+        std::pop_heap(heap.begin(), heap.end());
+        const int s = -heap.back().second;
+        heap.pop_back();
+        if (!alive.test(s)) continue;
+        grow(s);
+        const int size = static_cast<int>(clique.size());
+        if (!heap.empty() && heap.front().first > size) {
+            heap.emplace_back(size, -s);
+            std::push_heap(heap.begin(), heap.end());
+            continue;
+        }
+        std::stable_sort(clique.begin(), clique.end(), [&](int a, int b) { return deg[a] < deg[b]; });
+        for (int v : clique) {
+            order.push_back(v);
+            alive.reset(v);
+        }
+    }
+    return static_cast<int>(order.size()) == m_;
 }
 
 searcher::searcher(const searcher &master, parallel_state &par)
@@ -1525,6 +1634,7 @@ int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
 }  // namespace
 
 long long incremental_bound_after = 300000;
+clique_order_rule clique_order = clique_order_rule::measured;
 
 int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
                     long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum) {

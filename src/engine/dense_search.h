@@ -27,6 +27,12 @@ struct dense_stats {
 // use it from the start.
 extern long long incremental_bound_after;
 
+// Whether the search positions follow a cover by large cliques: by the
+// measured rule of the searcher's constructor, never, or on every graph
+// where that cover can be made (tests, to reach the order on small graphs).
+enum class clique_order_rule { never, measured, always };
+extern clique_order_rule clique_order;
+
 // Thrown by dense_first_met when its node limit is reached.
 struct dense_budget_exceeded {};
 
