@@ -18,7 +18,9 @@
 //     reductions (degree 0, degree 1, degree 2 in a triangle) take forced
 //     nodes, and disconnected candidate sets are split into components.
 //     The positions follow ascending degree, or node-number order when that
-//     gives a smaller root partition (graphs numbered row by row).
+//     gives a smaller root partition (graphs numbered row by row), or go
+//     clique by clique through a cover by large cliques when that cover
+//     comes within a few percent of the greedy set (planted cliques).
 //  2. The tie-break: nodes are decided in node-number order. With a chosen
 //     prefix P, the enumeration prefers "include" when |P| is even and
 //     "exclude" when it is odd, so the preferred branch is taken iff a set of
@@ -290,11 +292,16 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     // (le450_25b: 7 % for its first class and 11 % for its second, the
     // whole colouring 6 s instead of more than 2 minutes on two threads;
     // le450_25a 13 %, already 1 s by degree; le450_15b 14 %, le450_25c
-    // 29 %). It is not even made when the cover found is that close.
+    // 29 %). It is not even made when the cover found is that close, nor
+    // on graphs with an edge density above 1/8 or a cover below 20: there a
+    // few nodes make a large percentage, and the cover by cliques costs
+    // more than the search (DSJC250.9, r250.5, school1: 1.4 to 4 times the
+    // time of the whole colouring when it was made for every class).
     if (clique_order == clique_order_rule::never || m_ < 2) return;
     const bool always = clique_order == clique_order_rule::always;
     constexpr long long gap_percent = 12;
     const int cover = std::min(cover_by_degree, cover_by_number);
+    if (!always && (cover < 20 || degree_sum * 8 > static_cast<long long>(m_) * m_)) return;
     std::vector<int> lower;
     const int g_size = greedy(lower);
     auto close = [&](int c) { return static_cast<long long>(c - g_size) * 100 <= gap_percent * g_size; };
