@@ -286,11 +286,11 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     // started at a clique's first node takes the rest of it). But the
     // positions also fix the branching order, and where the bound stays far
     // off it is the degree order that finds and proves the maximum sooner
-    // (le450_15b, root cover 97 -> 89 against 77: the maximum in 11 s by
+    // (le450_15b, root cover 97 -> 88 against 77: the maximum in 11 s by
     // degree, not within 90 s by cliques). So the clique order is taken only
     // when its cover is the smallest and within 12 % of the greedy set
     // (le450_25b: 7 % for its first class and 11 % for its second, the
-    // whole colouring 6 s instead of more than 2 minutes on two threads;
+    // whole colouring in 6 s instead of 10 minutes, on two threads;
     // le450_25a 13 %, already 1 s by degree; le450_15b 14 %, le450_25c
     // 29 %). It is not even made when the cover found is that close, nor
     // on graphs with an edge density above 1/8 or a cover below 20: there a

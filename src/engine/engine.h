@@ -31,7 +31,8 @@
 //   bipartite     bipartite components by maximum matching (Konig)
 //   dense_search  the bitset branch and bound for small or dense graphs
 //                 (clique-cover bound with re-colouring, matching and
-//                 MaxSAT (unit-propagation, disjoint-conflict) improvements;
+//                 MaxSAT (unit-propagation, disjoint-conflict) improvements,
+//                 positions clique by clique where large cliques cover well;
 //                 a crossing-partition matching bound for its tie-break
 //                 queries), with its own whole-class tie-break; a search
 //                 that outlasts a short trial runs its top branches on
