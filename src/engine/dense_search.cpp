@@ -239,7 +239,6 @@ private:
     static constexpr int crossing_trial = 8;
 };
 
-
 searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     m_ = g.size;
     std::vector<int> deg(m_, 0);
