@@ -146,7 +146,8 @@ int main(int argc, char **argv) {
                             "closures %lld (yes %lld, %lld vertices), "
                             "searches %lld (yes %lld, %lld vertices, largest component %d), exact calls %lld: "
                             "kernel %lld of %lld vertices, bipartite %lld, bitset searches %lld "
-                            "(largest %d, %lld nodes), branch nodes %lld, dense nodes %lld%s\n",
+                            "(largest %d, %lld nodes), branch nodes %lld, dense nodes %lld, clique LPs %lld (settled %lld, "
+                            "%lld vertices fixed)%s\n",
                             classes, size, seconds, st.dense ? "dense" : "sparse", st.sparse.decisions,
                             st.sparse.loose, st.sparse.disagreements, st.sparse.swaps, st.sparse.closures,
                             st.sparse.closures_yes, st.sparse.closure_vertices, st.sparse.searches, st.sparse.searches_yes,
@@ -155,6 +156,7 @@ int main(int argc, char **argv) {
                             st.sparse.exact.searches, st.sparse.exact.largest_search, st.sparse.exact.search_nodes,
                             st.sparse.exact.branch_nodes,
                             st.dense_search.size_nodes + st.dense_search.order_nodes,
+                            st.sparse.exact.lp_calls, st.sparse.exact.lp_settled, st.sparse.exact.lp_fixed,
                             st.dense_gave_up ? " (dense gave up)" : "");
             // A run killed at a time limit keeps every class line printed.
             if (verbose) std::fflush(stdout);

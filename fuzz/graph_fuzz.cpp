@@ -698,13 +698,18 @@ std::vector<engine_setup> engine_setups()
     branching.exact.bipartite = false;
     branching.exact.dense_vertices = 0;
     branching.exact.dense_degree = INT_MAX;
+    // The clique LP on every question the sparse tie-break asks, at once.
+    engine_options lp = sparse;
+    lp.exact.lp_vertices = 1;
+    lp.exact.lp_after_nodes = 0;
     return {{"search (dense)", dense},
             {"search (dense, positions clique by clique)", dense, 1, 0, clique_order_rule::always},
             {"search (dense, 3 threads, trial of 6 nodes)", dense, 3, 6},
             {"search (automatic, 2 threads)", engine_options{}, 2},
             {"search (sparse)", sparse},
             {"search (sparse, no reductions)", bare},
-            {"search (sparse, branch and reduce)", branching}};
+            {"search (sparse, branch and reduce)", branching},
+            {"search (sparse, clique LP on every question)", lp}};
 }
 
 // Runs init_problem and get_solution directly with the given cutoff and

@@ -110,6 +110,14 @@ engine_options sparse_with(bool degree, bool fold, bool domination, bool biparti
     return o;
 }
 
+// The clique LP and its fixing on every question that reaches the bitset
+// search, however small, without a search first.
+engine_options with_lp(engine_options o) {
+    o.exact.lp_vertices = 1;
+    o.exact.lp_after_nodes = 0;
+    return o;
+}
+
 const std::vector<engine_setup> &setups() {
     static const std::vector<engine_setup> all = [] {
         engine_options dense;
@@ -134,6 +142,9 @@ const std::vector<engine_setup> &setups() {
             {"sparse, matching only", sparse_with(false, false, false, true)},
             {"sparse, branch and reduce", sparse_with(true, true, true, false, true)},
             {"sparse, branching without reductions", sparse_with(false, false, false, false, true)},
+            {"sparse, clique LP on every question", with_lp(sparse_with(true, true, true, true))},
+            {"sparse, clique LP without reductions, 2 threads", with_lp(sparse_with(false, false, false, false)), 2},
+            {"automatic, the dense tie-break out of budget, clique LP on every question", with_lp(fallback)},
         };
     }();
     return all;

@@ -1651,9 +1651,16 @@ int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, d
     return size;
 }
 
-int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes) {
+int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes,
+                  long long node_limit) {
     searcher s(g);
-    const int size = s.maximum(lower, stop_at, out);
+    s.node_limit = node_limit;
+    int size = -1;
+    try {
+        size = s.maximum(lower, stop_at, out);
+    } catch (const dense_budget_exceeded &) {
+        out.clear();
+    }
     if (search_nodes != nullptr) *search_nodes += s.nodes;
     return size;
 }

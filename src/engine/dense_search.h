@@ -57,7 +57,9 @@ int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, d
 // more than lower, out holds such a set (vertices of g), and the size is the
 // maximum unless it reached stop_at. A return of `lower` means no larger set
 // exists, and out is empty. Adds the search nodes spent to *search_nodes
-// when that is not null. Throws std::bad_alloc.
-int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes);
+// when that is not null. Gives up after node_limit search nodes (< 1:
+// never), returning -1 with out empty. Throws std::bad_alloc.
+int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes,
+                  long long node_limit = -1);
 
 #endif

@@ -16,6 +16,7 @@
 
 #include "bipartite.h"
 #include "bounds.h"
+#include "clique_lp.h"
 #include "dense_search.h"
 
 namespace {
@@ -25,6 +26,13 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // Deeper than this, a component goes to the bitset search whatever its
 // shape: the recursion must not exhaust the stack.
 constexpr int max_depth = 400;
+
+// Clique LPs nested on one path. The graph an LP's fixing leaves is reduced
+// and split again, and its components could be given LPs of their own; on
+// le450_15b and le450_25c that made no difference beyond the noise (one,
+// two or three levels, 2 threads: 25.6, 25.2, 21.1 s and 106, 121, 119 s),
+// so the cheapest is kept.
+constexpr int max_lp_depth = 1;
 
 // The connected components of g, each a list of vertices, smallest first.
 std::vector<std::vector<int>> components(const csr_graph &g)
@@ -102,12 +110,14 @@ public:
     int solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
 
 private:
+    int lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
 
     const exact_options &options_;
     exact_stats &stats_;
     int depth_ = 0;
+    int lp_depth_ = 0;  // clique LPs on the current path (see lp_fix)
 };
 
 int solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
@@ -172,6 +182,19 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
     if (dense || depth_ >= max_depth) {
         ++stats_.searches;
         stats_.largest_search = std::max(stats_.largest_search, g.size);
+        if (lower >= 1 && lp_depth_ < max_lp_depth && g.size >= options_.lp_vertices && g.size <= options_.lp_max_vertices) {
+            // Most questions end within a few thousand nodes, far sooner than
+            // the LP can be solved; only the others pay for it.
+            if (options_.lp_after_nodes > 0) {
+                const int size =
+                    dense_maximum(g, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
+                if (size >= 0)
+                    return size;
+            }
+            const int size = lp_fix(g, lower, stop_at, out);
+            if (size >= 0)
+                return size;
+        }
         return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes);
     }
     // A greedy set is the incumbent to beat when it beats lower: branching
@@ -189,6 +212,88 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
     if (size > greedy)
         out.swap(better);
     return std::max(size, greedy);
+}
+
+// Solves g through its clique LP (solve's contract, g connected and reduced,
+// lower >= 1), or returns -1 when the LP decides nothing. By lp_dual's
+// inequality every independent set S of g obeys
+//     |S| <= bound - sum_{v in S} cost_in[v] - sum_{v not in S} cost_out[v],
+// so when |S| > lower: bound >= lower + 1; S avoids every v with
+// bound - cost_in[v] < lower + 1 ("dropped") and holds every v with
+// bound - cost_out[v] < lower + 1 ("forced"). The sets of more than lower
+// members are therefore the forced vertices plus the sets of more than
+// lower - |forced| members of what the forced and dropped vertices and the
+// forced ones' neighbours leave, and there are none when a vertex is both
+// dropped and forced or two forced vertices are adjacent. The largest of
+// them is alpha(g) whenever alpha(g) > lower, as the contract asks.
+// (Reduced-cost fixing, the integer programmer's argument, on the clique
+// LP; the margin of 1e-7 keeps rounding errors, far smaller, from fixing a
+// vertex that the exact bound would not.)
+int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+{
+    out.clear();
+    lp_dual dual;
+    if (!clique_lp(g, options_.lp_max_vertices, dual))
+        return -1;
+    ++stats_.lp_calls;
+    const double need = lower + 1 - 1e-7;
+    if (dual.bound < need) {
+        ++stats_.lp_settled;
+        return lower;
+    }
+    std::vector<unsigned char> gone(at(g.size), 0);
+    std::vector<int> forced;
+    bool dropped_any = false;
+    for (int v = 0; v < g.size; ++v) {
+        const bool drop = dual.bound - dual.cost_in[at(v)] < need;
+        const bool force = dual.bound - dual.cost_out[at(v)] < need;
+        if (drop && force) {
+            ++stats_.lp_settled;
+            return lower;
+        }
+        if (force)
+            forced.push_back(v);
+        if (drop) {
+            gone[at(v)] = 1;
+            dropped_any = true;
+        }
+    }
+    if (forced.empty() && !dropped_any)
+        return -1;
+    for (int f : forced) {
+        if (gone[at(f)]) {
+            ++stats_.lp_settled;  // a neighbour of an earlier forced vertex
+            return lower;
+        }
+        for (const int *u = g.begin(f); u != g.end(f); ++u)
+            gone[at(*u)] = 1;
+    }
+    for (int f : forced)
+        gone[at(f)] = 1;
+    std::vector<int> rest, local_of(at(g.size), -1), found;
+    for (int v = 0; v < g.size; ++v)
+        if (!gone[at(v)])
+            rest.push_back(v);
+    stats_.lp_fixed += g.size - static_cast<long long>(rest.size());
+    csr_graph child;
+    induce(g, rest.data(), static_cast<int>(rest.size()), local_of, child);
+
+    struct descend {
+        int &depth;
+        explicit descend(int &d) : depth(d) { ++depth; }
+        ~descend() { --depth; }
+    } guard(lp_depth_);
+    const int k = static_cast<int>(forced.size());
+    const int child_lower = std::max(-1, lower - k);
+    const int child_stop = stop_at >= 1 ? std::max(1, stop_at - k) : 0;
+    const int size = solve(child, child_lower, child_stop, found);
+    if (size <= child_lower)
+        return lower;
+    out = forced;
+    for (int x : found)
+        out.push_back(rest[at(x)]);
+    std::sort(out.begin(), out.end());
+    return size + k;
 }
 
 // Branches on a vertex v of largest degree: the sets holding v are v plus
@@ -267,3 +372,4 @@ int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &
     solver s(options, stats);
     return s.solve(g, lower, stop_at, out);
 }
+

@@ -23,6 +23,14 @@ struct exact_options {
     int dense_vertices = 128;
     int dense_degree = 16;
     int dense_limit = 4096;
+    // The clique LP (clique_lp.h) is tried on a component of at least
+    // lp_vertices and at most lp_max_vertices vertices that the bitset search
+    // has not settled within lp_after_nodes nodes, when there is a size to
+    // beat: its bound may settle the question, and its reduced costs drop
+    // and force vertices before the search goes on (exact_mis.cpp).
+    int lp_vertices = 200;
+    int lp_max_vertices = 1024;
+    long long lp_after_nodes = 20000;
 };
 
 // Counters for benchmarks, added to by every call.
@@ -35,6 +43,9 @@ struct exact_stats {
     long long search_nodes = 0;     // branch-and-bound nodes of those searches
     int largest_search = 0;         // vertices of the largest of them
     long long branch_nodes = 0;     // nodes of the branch and reduce
+    long long lp_calls = 0;         // clique LPs solved
+    long long lp_settled = 0;       // of them, bound at most the size to beat
+    long long lp_fixed = 0;         // vertices dropped or forced by reduced costs
 };
 
 // Looks for an independent set of g with more than `lower` members,
@@ -45,5 +56,6 @@ struct exact_stats {
 // lower must be >= 0. Throws std::bad_alloc.
 int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out,
                   const exact_options &options, exact_stats &stats);
+
 
 #endif

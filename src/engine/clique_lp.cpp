@@ -1,0 +1,297 @@
+// The clique LP (see clique_lp.h), solved in three steps:
+//
+//  1. A family of cliques that covers every edge, so that the LP's feasible
+//     points are at least as restricted as the edge formulation's: from
+//     each vertex in turn, every edge not yet covered is grown into a
+//     maximal clique, adding each time the candidate with the most
+//     neighbours among the candidates left.
+//  2. The LP over the family, by the primal simplex method on a condensed
+//     (Tucker) tableau: rows are the basic variables, columns the nonbasic
+//     ones, starting from the slack basis (x = 0 is feasible since every
+//     right-hand side is 1). Dantzig's rule picks the entering column. The
+//     LP is very degenerate, so the right-hand sides are perturbed by at
+//     most 1e-6 each, in a fixed pattern: that changes only the primal, not
+//     the dual constraints, and the bound is computed afterwards from the
+//     duals with the true right-hand sides.
+//  3. Cutting planes: cliques whose members' optimal x sum to more than 1
+//     are grown from each vertex of positive x, taking the candidate of
+//     largest x, and the LP is solved again with them, for a few rounds.
+//
+// The duals are turned into a bound by lp_dual's formula, which holds for
+// any non-negative weights, so rounding errors, an iteration cap or a
+// family without the best cliques only weaken the bound, never falsify it.
+#include "clique_lp.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+
+#include "node_bitset.h"
+
+namespace {
+
+std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// Rounds of cutting planes after the first solve.
+constexpr int cut_rounds = 4;
+
+// The family stops growing at this many cliques per vertex (the tableau has
+// one row per clique).
+constexpr int rows_per_vertex = 4;
+
+// Tolerances of the simplex: reduced costs below this don't enter, pivot
+// elements below it aren't used.
+constexpr double tolerance = 1e-9;
+
+struct adjacency {
+    int n = 0;
+    int nw = 0;
+    std::vector<bit_word> rows;
+    const bit_word *row(int v) const { return rows.data() + at(v) * at(nw); }
+    bit_word *row(int v) { return rows.data() + at(v) * at(nw); }
+};
+
+bool test_bit(const bit_word *s, int i) { return (s[i >> 6] >> (i & 63)) & 1u; }
+
+int count_and(const bit_word *a, const bit_word *b, int nw)
+{
+    int c = 0;
+    for (int w = 0; w < nw; ++w)
+        c += std::popcount(a[w] & b[w]);
+    return c;
+}
+
+// Grows `clique` (its members already in it, cand their common neighbours)
+// to a maximal clique: each step adds the candidate with the largest weight,
+// ties to the most neighbours among the candidates, then the lowest number.
+// weight may be null (all equal).
+void grow(const adjacency &a, std::vector<int> &clique, std::vector<bit_word> &cand, const double *weight)
+{
+    for (;;) {
+        int best = -1;
+        double best_w = 0;
+        int best_links = -1;
+        for (int w = 0; w < a.nw; ++w)
+            for (bit_word bits = cand[at(w)]; bits != 0; bits &= bits - 1) {
+                const int c = w * 64 + std::countr_zero(bits);
+                const double cw = weight != nullptr ? weight[c] : 0;
+                if (best >= 0 && cw < best_w)
+                    continue;
+                const int links = count_and(a.row(c), cand.data(), a.nw);
+                if (best < 0 || cw > best_w || links > best_links) {
+                    best = c;
+                    best_w = cw;
+                    best_links = links;
+                }
+            }
+        if (best < 0)
+            break;
+        clique.push_back(best);
+        const bit_word *r = a.row(best);
+        for (int w = 0; w < a.nw; ++w)
+            cand[at(w)] &= r[w];
+    }
+    std::sort(clique.begin(), clique.end());
+}
+
+// Step 1: cliques covering every edge of a (and a one-vertex clique for an
+// isolated vertex, so that every variable is bounded by some row).
+void edge_cover(const adjacency &a, std::set<std::vector<int>> &family)
+{
+    std::vector<bit_word> covered(a.rows.size(), 0);
+    std::vector<bit_word> cand(at(a.nw));
+    std::vector<int> clique;
+    for (int v = 0; v < a.n; ++v) {
+        const bit_word *rv = a.row(v);
+        bool isolated = true;
+        for (int w = 0; w < a.nw; ++w) {
+            isolated = isolated && rv[w] == 0;
+            for (bit_word bits = rv[w] & ~covered[at(v) * at(a.nw) + at(w)]; bits != 0; bits &= bits - 1) {
+                const int u = w * 64 + std::countr_zero(bits);
+                if (test_bit(covered.data() + at(v) * at(a.nw), u))
+                    continue;  // covered by a clique grown earlier in this loop
+                clique.assign({v, u});
+                const bit_word *ru = a.row(u);
+                for (int k = 0; k < a.nw; ++k)
+                    cand[at(k)] = rv[k] & ru[k];
+                grow(a, clique, cand, nullptr);
+                for (int x : clique)
+                    for (int y : clique)
+                        if (x != y)
+                            covered[at(x) * at(a.nw) + at(y >> 6)] |= bit_word{1} << (y & 63);
+                family.insert(clique);
+            }
+        }
+        if (isolated)
+            family.insert(std::vector<int>{v});
+    }
+}
+
+// Step 2: max sum x subject to the family's rows, x >= 0. Writes the primal
+// x (n values) and the duals y (one per row, >= 0).
+void simplex(const std::vector<std::vector<int>> &rows, int n, std::vector<double> &x, std::vector<double> &y)
+{
+    const int m = static_cast<int>(rows.size());
+    std::vector<double> t(at(m) * at(n), 0.0);
+    std::vector<double> rhs(at(m));
+    std::vector<double> d(at(n), 1.0);
+    std::vector<int> basic(at(m));
+    std::vector<int> nonbasic(at(n));  // variable j < n is x_j, n + i the slack of row i
+    for (int i = 0; i < m; ++i) {
+        for (int v : rows[at(i)])
+            t[at(i) * at(n) + at(v)] = 1.0;
+        // A fixed pattern in [1e-7, 1e-6): different enough between rows to
+        // break the ties of a degenerate vertex.
+        const std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u;
+        rhs[at(i)] = 1.0 + 1e-7 + 9e-7 * (static_cast<double>(h >> 8) / 16777216.0);
+        basic[at(i)] = n + i;
+    }
+    for (int j = 0; j < n; ++j)
+        nonbasic[at(j)] = j;
+
+    const long long pivot_cap = 20LL * (m + n);
+    for (long long pivots = 0; pivots < pivot_cap; ++pivots) {
+        int e = -1;
+        for (int j = 0; j < n; ++j)
+            if (d[at(j)] > tolerance && (e < 0 || d[at(j)] > d[at(e)]))
+                e = j;
+        if (e < 0)
+            break;
+        // Ratio test; among the rows within a hair of the least ratio, the
+        // largest pivot element, for stability.
+        double least = 0;
+        int r = -1;
+        for (int i = 0; i < m; ++i) {
+            const double a = t[at(i) * at(n) + at(e)];
+            if (a > tolerance && (r < 0 || rhs[at(i)] / a < least)) {
+                least = rhs[at(i)] / a;
+                r = i;
+            }
+        }
+        if (r < 0)
+            break;  // unbounded: impossible with every variable in some row
+        for (int i = 0; i < m; ++i) {
+            const double a = t[at(i) * at(n) + at(e)];
+            if (a > t[at(r) * at(n) + at(e)] && rhs[at(i)] / a <= least + 1e-12)
+                r = i;
+        }
+        double *pr = t.data() + at(r) * at(n);
+        const double p = pr[e];
+        for (int j = 0; j < n; ++j)
+            pr[j] /= p;
+        pr[e] = 1.0 / p;
+        rhs[at(r)] /= p;
+        for (int i = 0; i < m; ++i) {
+            if (i == r)
+                continue;
+            double *pi = t.data() + at(i) * at(n);
+            const double f = pi[e];
+            if (f == 0.0)
+                continue;
+            for (int j = 0; j < n; ++j)
+                pi[j] -= f * pr[j];
+            pi[e] = -f * pr[e];
+            rhs[at(i)] -= f * rhs[at(r)];
+            if (rhs[at(i)] < 0)
+                rhs[at(i)] = 0;  // rounding below a feasible zero
+        }
+        const double f = d[at(e)];
+        for (int j = 0; j < n; ++j)
+            d[at(j)] -= f * pr[j];
+        d[at(e)] = -f * pr[e];
+        std::swap(basic[at(r)], nonbasic[at(e)]);
+    }
+
+    x.assign(at(n), 0.0);
+    for (int i = 0; i < m; ++i)
+        if (basic[at(i)] < n)
+            x[at(basic[at(i)])] = rhs[at(i)];
+    y.assign(at(m), 0.0);
+    for (int j = 0; j < n; ++j)
+        if (nonbasic[at(j)] >= n && d[at(j)] < 0)
+            y[at(nonbasic[at(j)] - n)] = -d[at(j)];
+}
+
+// lp_dual of the weights y on the rows (see clique_lp.h).
+void make_dual(const std::vector<std::vector<int>> &rows, const std::vector<double> &y, int n, lp_dual &out)
+{
+    std::vector<double> cover(at(n), 0.0);
+    double sum = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double w = std::max(0.0, y[i]);
+        sum += w;
+        for (int v : rows[i])
+            cover[at(v)] += w;
+    }
+    out.cost_in.assign(at(n), 0.0);
+    out.cost_out.assign(at(n), 0.0);
+    for (int v = 0; v < n; ++v) {
+        out.cost_in[at(v)] = std::max(0.0, cover[at(v)] - 1.0);
+        out.cost_out[at(v)] = std::max(0.0, 1.0 - cover[at(v)]);
+        sum += out.cost_out[at(v)];
+    }
+    out.bound = sum;
+}
+
+// Step 3: cliques that x violates, grown from each vertex of positive x, at
+// most one per vertex. Returns how many were new to the family.
+int add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::vector<int>> &family)
+{
+    std::vector<int> by_x;
+    for (int v = 0; v < a.n; ++v)
+        if (x[at(v)] > 1e-6)
+            by_x.push_back(v);
+    std::stable_sort(by_x.begin(), by_x.end(), [&](int p, int q) { return x[at(p)] > x[at(q)]; });
+    std::vector<bit_word> cand(at(a.nw));
+    std::vector<int> clique;
+    int added = 0;
+    for (int v : by_x) {
+        clique.assign(1, v);
+        std::copy(a.row(v), a.row(v) + a.nw, cand.begin());
+        grow(a, clique, cand, x.data());
+        double sum = 0;
+        for (int u : clique)
+            sum += x[at(u)];
+        if (sum > 1.0 + 1e-6 && family.insert(clique).second)
+            ++added;
+    }
+    return added;
+}
+
+}  // namespace
+
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
+{
+    const int n = g.size;
+    if (n > max_vertices || n < 1)
+        return false;
+    adjacency a;
+    a.n = n;
+    a.nw = words_for(n);
+    a.rows.assign(at(n) * at(a.nw), 0);
+    for (int v = 0; v < n; ++v)
+        for (const int *u = g.begin(v); u != g.end(v); ++u)
+            a.row(v)[*u >> 6] |= bit_word{1} << (*u & 63);
+
+    std::set<std::vector<int>> family;
+    edge_cover(a, family);
+    const std::size_t row_cap = std::max(family.size(), at(rows_per_vertex) * at(n));
+    std::vector<std::vector<int>> rows;
+    std::vector<double> x, y;
+    lp_dual best;
+    for (int round = 0; round <= cut_rounds; ++round) {
+        rows.assign(family.begin(), family.end());
+        simplex(rows, n, x, y);
+        lp_dual dual;
+        make_dual(rows, y, n, dual);
+        if (round == 0 || dual.bound < best.bound)
+            best = std::move(dual);
+        if (round == cut_rounds || family.size() >= row_cap)
+            break;
+        if (add_cuts(a, x, family) == 0)
+            break;
+    }
+    out = std::move(best);
+    return true;
+}

@@ -1,0 +1,44 @@
+// The clique LP: maximise the sum of x_v subject to x(K) <= 1 for every
+// clique K of a family, 0 <= x <= 1. Its dual, a fractional cover of the
+// vertices by cliques, bounds the independence number, and on graphs built
+// from overlapping cliques it is far tighter than any partition into
+// cliques (le450_15b: 79.6 against alpha 78, where the greedy partition
+// gives 97).
+//
+// Only the dual matters here, and only through the bound it proves, so the
+// LP solver need not be exact: any weights y_K >= 0 give a valid bound once
+// each vertex's shortfall is paid for separately (see lp_dual).
+#ifndef HUEWEAVER_ENGINE_CLIQUE_LP_H
+#define HUEWEAVER_ENGINE_CLIQUE_LP_H
+
+#include <vector>
+
+#include "graph_view.h"
+
+// A dual solution of the clique LP of one graph, made feasible, with what it
+// proves. For weights y_K >= 0 let cover_v be the sum of y_K over the cliques
+// holding v; then for every independent set S
+//     |S| <= bound - sum over v in S of cost_in[v] - sum over v not in S of cost_out[v],
+// with bound = sum_K y_K + sum_v max(0, 1 - cover_v),
+//      cost_in[v] = max(0, cover_v - 1), cost_out[v] = max(0, 1 - cover_v).
+// (Each v in S contributes 1 = cover_v + cost_out[v] - cost_in[v]; summed
+// over S, the y_K count at most once each since S meets a clique at most
+// once, and the cost_out of the vertices outside S are left over.)
+// So no independent set with more than `lower` members holds v when
+// bound - cost_in[v] < lower + 1, and every such set holds v when
+// bound - cost_out[v] < lower + 1.
+struct lp_dual {
+    double bound = 0;
+    std::vector<double> cost_in;
+    std::vector<double> cost_out;
+};
+
+// Solves the clique LP of g approximately-optimally: a family of cliques
+// covering every edge, grown greedily, then a few rounds of adding cliques
+// that the primal optimum violates, each round solved by the simplex method.
+// Returns false, leaving out unchanged, when g has more vertices than
+// max_vertices (the simplex tableau grows with the vertices times the
+// cliques). Deterministic. Throws std::bad_alloc.
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out);
+
+#endif

@@ -1,0 +1,153 @@
+// The clique LP's dual (clique_lp.h) is what lets the exact solver drop and
+// force vertices, so each of its promises is checked against brute force:
+// no independent set beats the bound, none holding v beats bound - cost_in,
+// none without v beats bound - cost_out. Values on a few graphs whose LP is
+// known by hand show that the bound is the fractional one, not a partition.
+#include "bounds.h"
+#include "clique_lp.h"
+#include "graph_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using edge_list = std::vector<std::pair<int, int>>;
+
+csr_graph make_graph(int n, const edge_list &edges) {
+    std::vector<edge_node> list;
+    for (auto [a, b] : edges) list.push_back({a, b, nullptr});
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) list[i].link = &list[i + 1];
+    csr_graph g;
+    EXPECT_TRUE(build_graph_view(g, n, list.empty() ? nullptr : list.data()));
+    return g;
+}
+
+lp_dual solve(const csr_graph &g) {
+    lp_dual d;
+    EXPECT_TRUE(clique_lp(g, 1024, d));
+    EXPECT_EQ(static_cast<int>(d.cost_in.size()), g.size);
+    EXPECT_EQ(static_cast<int>(d.cost_out.size()), g.size);
+    return d;
+}
+
+edge_list cycle(int n) {
+    edge_list e;
+    for (int k = 1; k <= n; ++k) e.push_back({k, k % n + 1});
+    return e;
+}
+
+edge_list complete(int first, int count) {
+    edge_list e;
+    for (int a = first; a < first + count; ++a)
+        for (int b = a + 1; b < first + count; ++b) e.push_back({a, b});
+    return e;
+}
+
+TEST(CliqueLp, BoundOnGraphsKnownByHand) {
+    struct known {
+        const char *name;
+        int n;
+        edge_list edges;
+        double bound;  // the clique LP's optimum
+    };
+    edge_list triangles = complete(1, 3);
+    for (auto e : complete(4, 3)) triangles.push_back(e);
+    for (auto e : complete(7, 3)) triangles.push_back(e);
+    edge_list two_k4_joined = complete(1, 4);
+    for (auto e : complete(5, 4)) two_k4_joined.push_back(e);
+    two_k4_joined.push_back({4, 5});
+    const std::vector<known> table = {
+        {"three isolated vertices", 3, {}, 3.0},
+        {"K4: one clique", 4, complete(1, 4), 1.0},
+        {"three disjoint triangles", 9, triangles, 3.0},
+        {"two K4 joined by an edge", 8, two_k4_joined, 2.0},
+        // Triangle-free, so only edges are cliques: every vertex at one half.
+        {"C5: 5/2, where a partition into cliques needs 3", 5, cycle(5), 2.5},
+        {"C7", 7, cycle(7), 3.5},
+        {"C6: bipartite, tight", 6, cycle(6), 3.0},
+    };
+    for (const known &k : table) {
+        SCOPED_TRACE(k.name);
+        const lp_dual d = solve(make_graph(k.n, k.edges));
+        EXPECT_NEAR(d.bound, k.bound, 1e-6);
+    }
+}
+
+TEST(CliqueLp, TooLargeIsRefused) {
+    lp_dual d;
+    d.bound = -1;
+    EXPECT_FALSE(clique_lp(make_graph(5, cycle(5)), 4, d));
+    EXPECT_EQ(d.bound, -1);
+}
+
+// Largest independent sets of a graph of at most 16 vertices by brute force:
+// overall, holding each vertex, and without each vertex.
+struct brute_force {
+    int alpha = 0;
+    std::vector<int> with, without;
+};
+
+brute_force largest_sets(const csr_graph &g) {
+    const int n = g.size;
+    std::vector<std::uint32_t> nb(static_cast<std::size_t>(n), 0);
+    for (int v = 0; v < n; ++v)
+        for (const int *u = g.begin(v); u != g.end(v); ++u) nb[static_cast<std::size_t>(v)] |= 1u << *u;
+    brute_force r;
+    r.with.assign(static_cast<std::size_t>(n), -1);
+    r.without.assign(static_cast<std::size_t>(n), 0);
+    for (std::uint32_t s = 0; s < (1u << n); ++s) {
+        bool independent = true;
+        for (int v = 0; v < n && independent; ++v)
+            if ((s >> v & 1u) && (nb[static_cast<std::size_t>(v)] & s)) independent = false;
+        if (!independent) continue;
+        const int size = __builtin_popcount(s);
+        r.alpha = std::max(r.alpha, size);
+        for (int v = 0; v < n; ++v) {
+            int &slot = (s >> v & 1u) ? r.with[static_cast<std::size_t>(v)] : r.without[static_cast<std::size_t>(v)];
+            slot = std::max(slot, size);
+        }
+    }
+    return r;
+}
+
+TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs) {
+    std::mt19937 rng(20261215);
+    for (int n = 1; n <= 16; ++n) {
+        for (int density : {10, 30, 50, 70, 90}) {
+            for (int rep = 0; rep < 6; ++rep) {
+                edge_list edges;
+                for (int a = 1; a <= n; ++a)
+                    for (int b = a + 1; b <= n; ++b)
+                        if (static_cast<int>(rng() % 100) < density) edges.push_back({a, b});
+                const csr_graph g = make_graph(n, edges);
+                const lp_dual d = solve(g);
+                const brute_force bf = largest_sets(g);
+                SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", rep " +
+                             std::to_string(rep));
+                EXPECT_GE(d.bound + 1e-9, bf.alpha);
+                // The family covers every edge, so the LP is at least as strong
+                // as the edge formulation's (within the latter's rounding down).
+                EXPECT_LE(d.bound, lp_bound(g) + 0.5 + 1e-6);
+                for (int v = 0; v < n; ++v) {
+                    EXPECT_GE(d.cost_in[static_cast<std::size_t>(v)], 0.0);
+                    EXPECT_GE(d.cost_out[static_cast<std::size_t>(v)], 0.0);
+                    EXPECT_GE(d.bound - d.cost_in[static_cast<std::size_t>(v)] + 1e-9,
+                              bf.with[static_cast<std::size_t>(v)])
+                        << "vertex " << v;
+                    EXPECT_GE(d.bound - d.cost_out[static_cast<std::size_t>(v)] + 1e-9,
+                              bf.without[static_cast<std::size_t>(v)])
+                        << "vertex " << v;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
