@@ -29,12 +29,12 @@ csr_graph make_graph(int n, const edge_list &edges) {
     return g;
 }
 
-lp_dual solve(const csr_graph &g) {
-    lp_dual d;
-    EXPECT_TRUE(clique_lp(g, 1024, d));
+// The LP's dual; false when clique_lp refuses the graph.
+bool solve(const csr_graph &g, lp_dual &d) {
+    if (!clique_lp(g, 1024, d)) return false;
     EXPECT_EQ(static_cast<int>(d.cost_in.size()), g.size);
     EXPECT_EQ(static_cast<int>(d.cost_out.size()), g.size);
-    return d;
+    return true;
 }
 
 edge_list cycle(int n) {
@@ -75,16 +75,32 @@ TEST(CliqueLp, BoundOnGraphsKnownByHand) {
     };
     for (const known &k : table) {
         SCOPED_TRACE(k.name);
-        const lp_dual d = solve(make_graph(k.n, k.edges));
+        lp_dual d;
+        ASSERT_TRUE(solve(make_graph(k.n, k.edges), d));
         EXPECT_NEAR(d.bound, k.bound, 1e-6);
     }
 }
 
-TEST(CliqueLp, TooLargeIsRefused) {
-    lp_dual d;
-    d.bound = -1;
-    EXPECT_FALSE(clique_lp(make_graph(5, cycle(5)), 4, d));
-    EXPECT_EQ(d.bound, -1);
+TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques) {
+    edge_list k77;  // 49 edges and no triangle: 49 cliques for 14 vertices
+    for (int a = 1; a <= 7; ++a)
+        for (int b = 8; b <= 14; ++b) k77.push_back({a, b});
+    struct refused {
+        const char *name;
+        csr_graph g;
+        int max_vertices;
+    };
+    const std::vector<refused> table = {
+        {"C5 with at most 4 vertices allowed", make_graph(5, cycle(5)), 4},
+        {"K7,7", make_graph(14, k77), 1024},
+    };
+    for (const refused &r : table) {
+        SCOPED_TRACE(r.name);
+        lp_dual d;
+        d.bound = -1;
+        EXPECT_FALSE(clique_lp(r.g, r.max_vertices, d));
+        EXPECT_EQ(d.bound, -1);
+    }
 }
 
 // Largest independent sets of a graph of at most 16 vertices by brute force:
@@ -119,6 +135,7 @@ brute_force largest_sets(const csr_graph &g) {
 
 TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs) {
     std::mt19937 rng(20261215);
+    int refused = 0;
     for (int n = 1; n <= 16; ++n) {
         for (int density : {10, 30, 50, 70, 90}) {
             for (int rep = 0; rep < 6; ++rep) {
@@ -127,7 +144,11 @@ TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs) {
                     for (int b = a + 1; b <= n; ++b)
                         if (static_cast<int>(rng() % 100) < density) edges.push_back({a, b});
                 const csr_graph g = make_graph(n, edges);
-                const lp_dual d = solve(g);
+                lp_dual d;
+                if (!solve(g, d)) {
+                    ++refused;
+                    continue;
+                }
                 const brute_force bf = largest_sets(g);
                 SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", rep " +
                              std::to_string(rep));
@@ -148,6 +169,8 @@ TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs) {
             }
         }
     }
+    // Sparse triangle-free graphs may be refused, but most have a result.
+    EXPECT_LT(refused, 16 * 5 * 6 / 10);
 }
 
 }  // namespace

@@ -33,12 +33,18 @@ namespace {
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
-// Rounds of cutting planes after the first solve.
-constexpr int cut_rounds = 4;
+// Rounds of cutting planes after the first solve. Measured on the whole
+// graphs (bound after 0 / 1 / 4 rounds): le450_15a 77.62 / 77.56 / 77.56,
+// le450_15b 79.75 / 79.67 / 79.67, le450_25c 50.17 / 49.83 / 49.79; each
+// round solves the LP again from the start, so one is kept.
+constexpr int cut_rounds = 1;
 
-// The family stops growing at this many cliques per vertex (the tableau has
-// one row per clique).
-constexpr int rows_per_vertex = 4;
+// No LP when covering the edges takes more than this many cliques per
+// vertex: the cliques are then small and the LP little better than the
+// edge formulation's, which is at least n/2, while the tableau has a row
+// per clique (le450_5c and le450_5d: 7.3 per vertex, 4 s for a bound of
+// 93.5 against alpha 90; le450_15b 1.8, le450_25c 2.4).
+constexpr int rows_per_vertex = 3;
 
 // Tolerances of the simplex: reduced costs below this don't enter, pivot
 // elements below it aren't used.
@@ -276,7 +282,9 @@ bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
 
     std::set<std::vector<int>> family;
     edge_cover(a, family);
-    const std::size_t row_cap = std::max(family.size(), at(rows_per_vertex) * at(n));
+    const std::size_t row_cap = at(rows_per_vertex) * at(n);
+    if (family.size() > row_cap)
+        return false;
     std::vector<std::vector<int>> rows;
     std::vector<double> x, y;
     lp_dual best;

@@ -37,8 +37,9 @@ struct lp_dual {
 // covering every edge, grown greedily, then a few rounds of adding cliques
 // that the primal optimum violates, each round solved by the simplex method.
 // Returns false, leaving out unchanged, when g has more vertices than
-// max_vertices (the simplex tableau grows with the vertices times the
-// cliques). Deterministic. Throws std::bad_alloc.
+// max_vertices or its edges take more than three cliques per vertex to
+// cover (the simplex tableau grows with the vertices times the cliques, and
+// many small cliques make a weak LP). Deterministic. Throws std::bad_alloc.
 bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out);
 
 #endif
