@@ -265,26 +265,40 @@ int add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::vec
     return added;
 }
 
-}  // namespace
-
-bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
+// The adjacency matrix of g and its edge-covering family; false when g is
+// outside clique_lp's limits.
+bool set_up(const csr_graph &g, int max_vertices, adjacency &a, std::set<std::vector<int>> &family)
 {
     const int n = g.size;
     if (n > max_vertices || n < 1)
         return false;
-    adjacency a;
     a.n = n;
     a.nw = words_for(n);
     a.rows.assign(at(n) * at(a.nw), 0);
     for (int v = 0; v < n; ++v)
         for (const int *u = g.begin(v); u != g.end(v); ++u)
             a.row(v)[*u >> 6] |= bit_word{1} << (*u & 63);
-
-    std::set<std::vector<int>> family;
     edge_cover(a, family);
-    const std::size_t row_cap = at(rows_per_vertex) * at(n);
-    if (family.size() > row_cap)
+    return family.size() <= at(rows_per_vertex) * at(n);
+}
+
+}  // namespace
+
+bool clique_lp_applies(const csr_graph &g, int max_vertices)
+{
+    adjacency a;
+    std::set<std::vector<int>> family;
+    return set_up(g, max_vertices, a, family);
+}
+
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
+{
+    const int n = g.size;
+    adjacency a;
+    std::set<std::vector<int>> family;
+    if (!set_up(g, max_vertices, a, family))
         return false;
+    const std::size_t row_cap = at(rows_per_vertex) * at(n);
     std::vector<std::vector<int>> rows;
     std::vector<double> x, y;
     lp_dual best;

@@ -42,4 +42,9 @@ struct lp_dual {
 // many small cliques make a weak LP). Deterministic. Throws std::bad_alloc.
 bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out);
 
+// Whether clique_lp would solve g rather than refuse it: the cheap part of
+// its work (the covering family), for callers that would spend effort
+// before the LP only if it comes. Throws std::bad_alloc.
+bool clique_lp_applies(const csr_graph &g, int max_vertices);
+
 #endif

@@ -24,7 +24,13 @@
 //                 elsewhere a one-member swap, or an exact search of the one
 //                 component the decision can change
 //   exact_mis     exact size questions by branch and reduce: reduce, split
-//                 into components, solve each by the cheapest exact method
+//                 into components, solve each by the cheapest exact method;
+//                 a question the bitset search doesn't settle soon first
+//                 goes to the clique LP, whose reduced costs drop and force
+//                 vertices
+//   clique_lp     the clique LP's dual (a fractional cover by cliques) by
+//                 the simplex method, turned into a bound that holds for
+//                 any weights
 //   kernel        the graph under reduction; reduce_*.cpp are the rules,
 //                 each with the argument that it keeps the maximum size
 //   bounds        clique-cover and LP upper bounds for the branching

@@ -182,9 +182,13 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
     if (dense || depth_ >= max_depth) {
         ++stats_.searches;
         stats_.largest_search = std::max(stats_.largest_search, g.size);
-        if (lower >= 1 && lp_depth_ < max_lp_depth && g.size >= options_.lp_vertices && g.size <= options_.lp_max_vertices) {
+        if (lower >= 1 && lp_depth_ < max_lp_depth && g.size >= options_.lp_vertices &&
+            clique_lp_applies(g, options_.lp_max_vertices)) {
             // Most questions end within a few thousand nodes, far sooner than
-            // the LP can be solved; only the others pay for it.
+            // the LP can be solved; only the others pay for it. (The test
+            // before costs a few milliseconds; without it le450_5c and
+            // le450_5d, whose LP is refused, lost 10 % to searches started
+            // twice.)
             if (options_.lp_after_nodes > 0) {
                 const int size =
                     dense_maximum(g, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
