@@ -15,7 +15,7 @@
 //     duals with the true right-hand sides.
 //  3. Cutting planes: cliques whose members' optimal x sum to more than 1
 //     are grown from each vertex of positive x, taking the candidate of
-//     largest x, and the LP is solved again with them, for a few rounds.
+//     largest x, and the LP is solved again with them (cut_rounds times).
 //
 // The duals are turned into a bound by lp_dual's formula, which holds for
 // any non-negative weights, so rounding errors, an iteration cap or a

@@ -33,9 +33,9 @@ struct lp_dual {
     std::vector<double> cost_out;
 };
 
-// Solves the clique LP of g approximately-optimally: a family of cliques
-// covering every edge, grown greedily, then a few rounds of adding cliques
-// that the primal optimum violates, each round solved by the simplex method.
+// Solves the clique LP of g over a family of cliques: cliques covering every
+// edge, grown greedily, then a round of cliques that the primal optimum
+// violates, the LP solved by the simplex method before and after.
 // Returns false, leaving out unchanged, when g has more vertices than
 // max_vertices or its edges take more than three cliques per vertex to
 // cover (the simplex tableau grows with the vertices times the cliques, and

@@ -25,9 +25,10 @@ struct exact_options {
     int dense_limit = 4096;
     // The clique LP (clique_lp.h) is tried on a component of at least
     // lp_vertices and at most lp_max_vertices vertices that the bitset search
-    // has not settled within lp_after_nodes nodes, when there is a size to
-    // beat: its bound may settle the question, and its reduced costs drop
-    // and force vertices before the search goes on (exact_mis.cpp).
+    // has not settled within lp_after_nodes nodes (0: at once), when there
+    // is a size to beat and clique_lp takes the component: its bound may
+    // settle the question, and its reduced costs drop and force vertices
+    // before the search goes on (exact_mis.cpp).
     int lp_vertices = 200;
     int lp_max_vertices = 1024;
     long long lp_after_nodes = 20000;
@@ -56,6 +57,5 @@ struct exact_stats {
 // lower must be >= 0. Throws std::bad_alloc.
 int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out,
                   const exact_options &options, exact_stats &stats);
-
 
 #endif
