@@ -58,8 +58,6 @@ struct adjacency {
     bit_word *row(int v) { return rows.data() + at(v) * at(nw); }
 };
 
-bool test_bit(const bit_word *s, int i) { return (s[i >> 6] >> (i & 63)) & 1u; }
-
 int count_and(const bit_word *a, const bit_word *b, int nw)
 {
     int c = 0;
@@ -115,7 +113,7 @@ void edge_cover(const adjacency &a, std::set<std::vector<int>> &family)
             isolated = isolated && rv[w] == 0;
             for (bit_word bits = rv[w] & ~covered[at(v) * at(a.nw) + at(w)]; bits != 0; bits &= bits - 1) {
                 const int u = w * 64 + std::countr_zero(bits);
-                if (test_bit(covered.data() + at(v) * at(a.nw), u))
+                if (bits_test(covered.data() + at(v) * at(a.nw), u))
                     continue;  // covered by a clique grown earlier in this loop
                 clique.assign({v, u});
                 const bit_word *ru = a.row(u);
@@ -125,7 +123,7 @@ void edge_cover(const adjacency &a, std::set<std::vector<int>> &family)
                 for (int x : clique)
                     for (int y : clique)
                         if (x != y)
-                            covered[at(x) * at(a.nw) + at(y >> 6)] |= bit_word{1} << (y & 63);
+                            bits_set(covered.data() + at(x) * at(a.nw), y);
                 family.insert(clique);
             }
         }
@@ -254,7 +252,7 @@ int add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::vec
     int added = 0;
     for (int v : by_x) {
         clique.assign(1, v);
-        std::copy(a.row(v), a.row(v) + a.nw, cand.begin());
+        bits_copy(cand.data(), a.row(v), a.nw);
         grow(a, clique, cand, x.data());
         double sum = 0;
         for (int u : clique)
@@ -277,7 +275,7 @@ bool set_up(const csr_graph &g, int max_vertices, adjacency &a, std::set<std::ve
     a.rows.assign(at(n) * at(a.nw), 0);
     for (int v = 0; v < n; ++v)
         for (const int *u = g.begin(v); u != g.end(v); ++u)
-            a.row(v)[*u >> 6] |= bit_word{1} << (*u & 63);
+            bits_set(a.row(v), *u);
     edge_cover(a, family);
     return family.size() <= at(rows_per_vertex) * at(n);
 }

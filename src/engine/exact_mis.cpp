@@ -34,6 +34,15 @@ constexpr int max_depth = 400;
 // so the cheapest is kept.
 constexpr int max_lp_depth = 1;
 
+// One level deeper for as long as it lives.
+struct descend {
+    int &depth;
+    explicit descend(int &d) : depth(d) { ++depth; }
+    ~descend() { --depth; }
+    descend(const descend &) = delete;
+    descend &operator=(const descend &) = delete;
+};
+
 // The connected components of g, each a list of vertices, smallest first.
 std::vector<std::vector<int>> components(const csr_graph &g)
 {
@@ -282,11 +291,7 @@ int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> 
     csr_graph child;
     induce(g, rest.data(), static_cast<int>(rest.size()), local_of, child);
 
-    struct descend {
-        int &depth;
-        explicit descend(int &d) : depth(d) { ++depth; }
-        ~descend() { --depth; }
-    } guard(lp_depth_);
+    const descend guard(lp_depth_);
     const int k = static_cast<int>(forced.size());
     const int child_lower = std::max(-1, lower - k);
     const int child_stop = stop_at >= 1 ? std::max(1, stop_at - k) : 0;
@@ -319,11 +324,7 @@ int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> 
         if (g.degree(x) > g.degree(v))
             v = x;
 
-    struct descend {
-        int &depth;
-        explicit descend(int &d) : depth(d) { ++depth; }
-        ~descend() { --depth; }
-    } guard(depth_);
+    const descend guard(depth_);
     int best = lower;
     std::vector<int> rest, local_of(at(g.size), -1), found;
     csr_graph child;
