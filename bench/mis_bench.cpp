@@ -2,7 +2,8 @@
 // again on the uncoloured nodes) driven by the engine on DIMACS .col graphs,
 // and counts what its parts did.
 //
-// Usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] FILE.col...
+// Usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse]
+//                  [--set NAME=VALUE]... FILE.col...
 // The engine uses HUEWEAVER_THREADS threads (default 1).
 // Prints one line per graph: name, n, number of classes, seconds, the
 // tie-break's disagreements with its witness, how many were settled by a
@@ -10,7 +11,8 @@
 // branch-and-bound nodes of the bitset search. --verbose adds a line per
 // class. With --cap, a graph stops after the first class that ends past the
 // cap and is marked "capped" (a single class can still run long;
-// bench/mis_bench.sh adds a hard limit).
+// bench/mis_bench.sh adds a hard limit). --set changes one of the engine's
+// measured thresholds (see set_knob) for trying another value.
 #include "engine.h"
 #include "vector.h"
 
@@ -64,6 +66,22 @@ std::string base_name(const char *path) {
     return s;
 }
 
+// --set NAME=VALUE: one of the engine's measured thresholds, for trying
+// another value without a rebuild. False for an unknown name.
+bool set_knob(const char *arg, engine_options &options) {
+    const char *eq = std::strchr(arg, '=');
+    if (eq == nullptr) return false;
+    const std::string name(arg, eq);
+    const long long value = std::atoll(eq + 1);
+    if (name == "incremental_bound_after") incremental_bound_after = value;
+    else if (name == "lp_after_nodes") options.exact.lp_after_nodes = value;
+    else if (name == "lp_vertices") options.exact.lp_vertices = static_cast<int>(value);
+    else if (name == "local_search_steps") options.exact.local_search_steps = value;
+    else if (name == "dense_node_budget") options.dense_node_budget = value;
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -81,12 +99,18 @@ int main(int argc, char **argv) {
             options.route = std::strcmp(argv[i], "dense") == 0    ? route_dense
                             : std::strcmp(argv[i], "sparse") == 0 ? route_sparse
                                                                   : route_automatic;
+        } else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
+            if (!set_knob(argv[++i], options)) {
+                std::fprintf(stderr, "mis_bench: unknown setting %s\n", argv[i]);
+                return 2;
+            }
         } else {
             files.push_back(argv[i]);
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] FILE.col...\n");
+        std::fprintf(stderr, "usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] "
+                             "[--set NAME=VALUE]... FILE.col...\n");
         return 2;
     }
     const char *threads = std::getenv("HUEWEAVER_THREADS");
@@ -147,7 +171,7 @@ int main(int argc, char **argv) {
                             "searches %lld (yes %lld, %lld vertices, largest component %d), exact calls %lld: "
                             "kernel %lld of %lld vertices, bipartite %lld, bitset searches %lld "
                             "(largest %d, %lld nodes), branch nodes %lld, dense nodes %lld, clique LPs %lld (settled %lld, "
-                            "%lld vertices fixed)%s\n",
+                            "%lld vertices fixed), local searches %lld (better %lld)%s\n",
                             classes, size, seconds, st.dense ? "dense" : "sparse", st.sparse.decisions,
                             st.sparse.loose, st.sparse.disagreements, st.sparse.swaps, st.sparse.closures,
                             st.sparse.closures_yes, st.sparse.closure_vertices, st.sparse.searches, st.sparse.searches_yes,
@@ -157,6 +181,7 @@ int main(int argc, char **argv) {
                             st.sparse.exact.branch_nodes,
                             st.dense_search.size_nodes + st.dense_search.order_nodes,
                             st.sparse.exact.lp_calls, st.sparse.exact.lp_settled, st.sparse.exact.lp_fixed,
+                            st.sparse.exact.local_searches, st.sparse.exact.local_search_wins,
                             st.dense_gave_up ? " (dense gave up)" : "");
             // A run killed at a time limit keeps every class line printed.
             if (verbose) std::fflush(stdout);

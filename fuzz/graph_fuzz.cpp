@@ -702,6 +702,12 @@ std::vector<engine_setup> engine_setups()
     engine_options lp = sparse;
     lp.exact.lp_vertices = 1;
     lp.exact.lp_after_nodes = 0;
+    // The size search handed to the exact solver (local search, clique LP)
+    // at its first node.
+    engine_options size_handover;
+    size_handover.exact.lp_vertices = 1;
+    size_handover.exact.lp_after_nodes = 0;
+    size_handover.dense_size_budget = 1;
     return {{"search (dense)", dense},
             {"search (dense, positions clique by clique)", dense, 1, 0, clique_order_rule::always},
             {"search (dense, 3 threads, trial of 6 nodes)", dense, 3, 6},
@@ -709,7 +715,8 @@ std::vector<engine_setup> engine_setups()
             {"search (sparse)", sparse},
             {"search (sparse, no reductions)", bare},
             {"search (sparse, branch and reduce)", branching},
-            {"search (sparse, clique LP on every question)", lp}};
+            {"search (sparse, clique LP on every question)", lp},
+            {"search (automatic, size search handed over, 2 threads)", size_handover, 2, 6}};
 }
 
 // Runs init_problem and get_solution directly with the given cutoff and

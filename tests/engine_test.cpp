@@ -124,6 +124,8 @@ const std::vector<engine_setup> &setups() {
         dense.route = route_dense;
         engine_options fallback;
         fallback.dense_node_budget = 1;
+        engine_options size_fallback = with_lp(engine_options{});
+        size_fallback.dense_size_budget = 1;
         return std::vector<engine_setup>{
             {"automatic, the one-class bound", engine_options{}, 1, 0, std::numeric_limits<long long>::max()},
             {"automatic, 3 threads", engine_options{}, 3},
@@ -145,6 +147,8 @@ const std::vector<engine_setup> &setups() {
             {"sparse, clique LP on every question", with_lp(sparse_with(true, true, true, true))},
             {"sparse, clique LP without reductions, 2 threads", with_lp(sparse_with(false, false, false, false)), 2},
             {"automatic, the dense tie-break out of budget, clique LP on every question", with_lp(fallback)},
+            {"automatic, the dense size search out of budget, clique LP on every question, 2 threads",
+             size_fallback, 2, 6},
         };
     }();
     return all;

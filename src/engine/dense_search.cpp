@@ -161,6 +161,7 @@ public:
     long long nodes = 0;        // search nodes, all phases
     long long node_limit = -1;        // at this many nodes the search gives up (< 1: never)
     long long tie_break_budget = -1;  // nodes first_met's tie-break may spend (< 1: no limit)
+    long long size_budget = -1;       // nodes first_met may spend finding the maximum size (< 1: no limit)
     long long size_nodes = 0;   // of which spent finding alpha
     int order_queries = 0;      // decision queries of the tie-break
 
@@ -1558,7 +1559,13 @@ int searcher::first_met(int size_limit, unsigned char *chosen, const std::vector
         buf.resize(m_);
         context c{g, size_limit, 0, buf.data(), true};
         progress_size(g);
-        if (g < size_limit) search_all(c);
+        if (size_budget > 0) node_limit = size_budget;
+        try {
+            if (g < size_limit) search_all(c);
+        } catch (const dense_budget_exceeded &) {
+            throw dense_size_budget_exceeded{};
+        }
+        node_limit = -1;
         alpha = c.best;
     }
     size_nodes = nodes;
@@ -1643,9 +1650,11 @@ long long incremental_bound_after = 300000;
 clique_order_rule clique_order = clique_order_rule::measured;
 
 int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
-                    long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum) {
+                    long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum,
+                    long long size_node_limit) {
     searcher s(g);
     s.tie_break_budget = node_limit;
+    s.size_budget = size_node_limit;
     const int size = s.first_met(size_limit, chosen, maximum_set, found_maximum);
     if (stats != nullptr) *stats = dense_stats{s.size_nodes, s.nodes - s.size_nodes, s.order_queries};
     return size;

@@ -36,6 +36,10 @@ extern clique_order_rule clique_order;
 // Thrown by dense_first_met when its node limit is reached.
 struct dense_budget_exceeded {};
 
+// Thrown by dense_first_met when finding the maximum size takes more than
+// its size_node_limit.
+struct dense_size_budget_exceeded {};
+
 // The largest independent set of g that the tie-break order meets first,
 // vertex numbers giving the order. Writes it to chosen (g.size bytes: 1 for
 // members, 0 otherwise) and returns its size, 0 only for an empty graph.
@@ -45,11 +49,12 @@ struct dense_budget_exceeded {};
 // its tie-break from it instead of looking for one; otherwise the set it
 // finds is written to found_maximum when that is not null, before the
 // tie-break starts. Gives up by throwing dense_budget_exceeded once the
-// tie-break has spent node_limit search nodes (node_limit < 1: never).
-// Throws std::bad_alloc.
+// tie-break has spent node_limit search nodes (node_limit < 1: never), and
+// by throwing dense_size_budget_exceeded once finding the maximum size has
+// spent size_node_limit (< 1: never). Throws std::bad_alloc.
 int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
                     long long node_limit = -1, const std::vector<int> *maximum_set = nullptr,
-                    std::vector<int> *found_maximum = nullptr);
+                    std::vector<int> *found_maximum = nullptr, long long size_node_limit = -1);
 
 // A largest independent set of g, ties broken any way, looking only for sets
 // of more than `lower` members and stopping as soon as one of stop_at members

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "clique_lp.h"
 #include "dense_search.h"
 #include "graph_view.h"
 #include "kernel.h"
@@ -100,6 +101,22 @@ class_route choose_route(const csr_graph &g, const exact_options &options)
     return class_route::exact_then_dense;
 }
 
+// The nodes the bitset search may spend finding a class's largest size on
+// its own (-1: no limit). Where the exact solver would give a long search a
+// local-search incumbent and the clique LP's reduced costs (exact_mis.cpp),
+// a search that outlasts dense_size_budget nodes starts again there:
+// le450_25c's first class, 47, took 5.2 M nodes alone and 2.2 M after the
+// LP dropped 23 vertices. Short searches never meet the budget, and the test
+// of the LP's family costs a few milliseconds a class.
+long long size_budget(const colouring_engine &e, bool size_known)
+{
+    const exact_options &x = e.options.exact;
+    if (size_known || e.options.route != route_automatic || e.options.dense_size_budget < 1 ||
+        e.sub.size < x.lp_vertices || !clique_lp_applies(e.sub, x.lp_max_vertices))
+        return -1;
+    return e.options.dense_size_budget;
+}
+
 }  // namespace
 
 colouring_engine *engine_create(int n, const edge_node *edges)
@@ -155,10 +172,16 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
             known = &maximum_set;
         }
         std::vector<unsigned char> in(static_cast<std::size_t>(count));
+        const long long budget = forced == route_dense ? -1 : e->options.dense_node_budget;
         try {
-            dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search,
-                            forced == route_dense ? -1 : e->options.dense_node_budget, known,
-                            known == nullptr ? &maximum_set : nullptr);
+            try {
+                dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search, budget, known,
+                                known == nullptr ? &maximum_set : nullptr, size_budget(*e, known != nullptr));
+            } catch (const dense_size_budget_exceeded &) {
+                exact_maximum(e->sub, 0, size_limit, maximum_set, e->options.exact, e->stats.sparse.exact);
+                progress_size(static_cast<int>(maximum_set.size()));
+                dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search, budget, &maximum_set);
+            }
             e->stats.dense = true;
             for (int i = 0; i < count; ++i)
                 if (in[static_cast<std::size_t>(i)])

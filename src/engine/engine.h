@@ -83,6 +83,10 @@ struct engine_options {
     // the budget wastes 0.35 s before the class moves over. Node counts,
     // unlike time, keep the route the same on every machine.
     long long dense_node_budget = 50000;
+    // Search nodes the bitset search may spend finding a class's largest
+    // size before the exact solver takes the question over, on classes
+    // where that solver would use the clique LP (engine.cpp, size_budget).
+    long long dense_size_budget = 100000;
     exact_options exact;
 };
 

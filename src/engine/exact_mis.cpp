@@ -18,6 +18,7 @@
 #include "bounds.h"
 #include "clique_lp.h"
 #include "dense_search.h"
+#include "local_search.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ public:
     int solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
 
 private:
+    int incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
@@ -191,22 +193,23 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
     if (dense || depth_ >= max_depth) {
         ++stats_.searches;
         stats_.largest_search = std::max(stats_.largest_search, g.size);
-        if (lower >= 1 && lp_depth_ < max_lp_depth && g.size >= options_.lp_vertices &&
+        if ((lower >= 1 || depth_ == 0) && lp_depth_ < max_lp_depth && g.size >= options_.lp_vertices &&
             clique_lp_applies(g, options_.lp_max_vertices)) {
             // Most questions end within a few thousand nodes, far sooner than
             // the LP can be solved; only the others pay for it. (The test
             // before costs a few milliseconds; without it le450_5c and
             // le450_5d, whose LP is refused, lost 10 % to searches started
-            // twice.)
+            // twice.) A question with nothing to beat (the largest size of a
+            // class) is taken only at the top, not in every branch of the
+            // branch and reduce: the family test there made the Insertions
+            // and FullIns graphs of 500 to 900 nodes 1.4 times as slow.
             if (options_.lp_after_nodes > 0) {
                 const int size =
                     dense_maximum(g, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
                 if (size >= 0)
                     return size;
             }
-            const int size = lp_fix(g, lower, stop_at, out);
-            if (size >= 0)
-                return size;
+            return incumbent_then_lp(g, lower, stop_at, out);
         }
         return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes);
     }
@@ -225,6 +228,43 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
     if (size > greedy)
         out.swap(better);
     return std::max(size, greedy);
+}
+
+// solve_connected's contract for a question the bitset search has not
+// settled soon, on a component the clique LP takes. A local search first
+// looks for a set larger than lower: when it finds one, the question
+// becomes whether anything beats that set, which is what the LP's reduced
+// costs need (they drop a vertex when even the best set holding it falls
+// short of the size to beat, so each member more to beat drops more).
+// Measured on le450_25c, whose first class is 47: nothing beats 47 is
+// proved in 2.2 M search nodes after the LP drops 23 vertices against 5.2 M
+// without it, and the local search finds 47 within 1,000 perturbations,
+// where the bitset search has only 45 after 200,000 nodes.
+int solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+{
+    std::vector<int> incumbent;
+    ++stats_.local_searches;
+    const int found = local_search_set(g, options_.local_search_steps, stop_at, incumbent);
+    int beat = lower;
+    if (found > lower) {
+        ++stats_.local_search_wins;
+        if (stop_at >= 1 && found >= stop_at) {
+            out.swap(incumbent);
+            return found;
+        }
+        beat = found;
+    } else {
+        incumbent.clear();
+    }
+    int size = beat >= 1 ? lp_fix(g, beat, stop_at, out) : -1;
+    if (size < 0)
+        size = dense_maximum(g, beat, stop_at, out, &stats_.search_nodes);
+    if (size > beat)
+        return size;
+    // Nothing beats the incumbent: it is the answer (or, without one,
+    // nothing beats lower).
+    out.swap(incumbent);
+    return beat;
 }
 
 // Solves g through its clique LP (solve's contract, g connected and reduced,

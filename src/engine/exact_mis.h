@@ -25,13 +25,16 @@ struct exact_options {
     int dense_limit = 4096;
     // The clique LP (clique_lp.h) is tried on a component of at least
     // lp_vertices and at most lp_max_vertices vertices that the bitset search
-    // has not settled within lp_after_nodes nodes (0: at once), when there
-    // is a size to beat and clique_lp takes the component: its bound may
-    // settle the question, and its reduced costs drop and force vertices
-    // before the search goes on (exact_mis.cpp).
+    // has not settled within lp_after_nodes nodes (0: at once), when
+    // clique_lp takes the component. First a local search of
+    // local_search_steps perturbations (local_search.h) looks for a set to
+    // beat larger than the question's; then the LP's bound may settle the
+    // question, and its reduced costs drop and force vertices before the
+    // search goes on (exact_mis.cpp).
     int lp_vertices = 200;
     int lp_max_vertices = 1024;
     long long lp_after_nodes = 20000;
+    long long local_search_steps = 20000;
 };
 
 // Counters for benchmarks, added to by every call.
@@ -47,6 +50,8 @@ struct exact_stats {
     long long lp_calls = 0;         // clique LPs solved
     long long lp_settled = 0;       // of them, bound at most the size to beat
     long long lp_fixed = 0;         // vertices dropped or forced by reduced costs
+    long long local_searches = 0;   // local searches run before an LP
+    long long local_search_wins = 0;  // of them, beat the size asked about
 };
 
 // Looks for an independent set of g with more than `lower` members,
