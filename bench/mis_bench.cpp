@@ -78,6 +78,7 @@ bool set_knob(const char *arg, engine_options &options) {
     else if (name == "lp_vertices") options.exact.lp_vertices = static_cast<int>(value);
     else if (name == "local_search_steps") options.exact.local_search_steps = value;
     else if (name == "dense_node_budget") options.dense_node_budget = value;
+    else if (name == "dense_size_budget") options.dense_size_budget = value;
     else return false;
     return true;
 }

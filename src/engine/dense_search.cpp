@@ -92,6 +92,11 @@ struct context {
     int *best_set;
     bool publish = false;  // the size of a whole class: shown on the progress line
     shared_best *shared = nullptr;
+    // The caller's weight bound (dense_maximum) holds for the sets this
+    // context looks for: the whole stack from position 0 plus what it adds.
+    // Not for the exact solves of single components, which need their
+    // maximum rather than a set beating the incumbent.
+    bool weighted = false;
 };
 
 // Search nodes spent by every searcher of the process so far, added in
@@ -156,7 +161,7 @@ public:
                   std::vector<int> *found_maximum);
 
     // Phase 1 alone: see dense_maximum. Throws std::bad_alloc.
-    int maximum(int lower, int stop_at, std::vector<int> &out);
+    int maximum(int lower, int stop_at, std::vector<int> &out, const weight_bound *weights = nullptr);
 
     long long nodes = 0;        // search nodes, all phases
     long long node_limit = -1;        // at this many nodes the search gives up (< 1: never)
@@ -190,6 +195,7 @@ private:
     const bit_word *u_class(int k) const { return u_classes_[static_cast<std::size_t>(k)]; }
     int drop_failed(level &L, int len, int kmin);
     int greedy(std::vector<int> &out);
+    bool weigh(bit_word *p, const context &c) const;
     bool query(const bit_word *p, int t, std::vector<int> &found);
     bool repair(const node_bitset &p, const node_bitset &witness, int t, std::vector<int> &found);
 
@@ -197,6 +203,11 @@ private:
     int nw_ = 0;  // words per row
     std::vector<bit_word> rows_;  // m rows of nw words: neighbours among candidates
     const bit_word *adj_ = nullptr;  // rows_, or the master's in a clone
+    // The weight bound of maximum(), by search position: every independent
+    // set S has |S| <= weight_total_ - sum over S of weight_[v].
+    std::vector<double> weights_;
+    const double *weight_ = nullptr;  // weights_, or the master's in a clone
+    double weight_total_ = 0;
     parallel_state *par_ = nullptr;  // set while a parallel search runs
     // While a search runs alone on trial (run_search): the node count at
     // which it stops to be shared out; -1 otherwise.
@@ -394,7 +405,8 @@ bool searcher::clique_first_order(const std::vector<int> &deg, std::vector<int> 
 }
 
 searcher::searcher(const searcher &master, parallel_state &par)
-    : m_(master.m_), nw_(master.nw_), adj_(master.adj_), par_(&par) {
+    : m_(master.m_), nw_(master.nw_), adj_(master.adj_), weight_(master.weight_),
+      weight_total_(master.weight_total_), par_(&par) {
     init_workspace();
 }
 
@@ -1263,6 +1275,7 @@ bool searcher::expand(int d, int cnt, context &c) {
     int len = 0;
     int kmin = 0;
     for (;;) {
+        if (!weigh(p, c)) return leave(false);
         cnt += reduce(p);
         if (record(cnt, c)) return leave(true);
         if (bits_none(p, nw_)) return leave(false);
@@ -1334,6 +1347,30 @@ bool searcher::expand(int d, int cnt, context &c) {
         bits_reset(p, v);
     }
     return leave(false);
+}
+
+// The weight bound at a node of a weighted context: a set beating the
+// incumbent has |S| >= best + 1, so its members' weights sum to at most
+// weight_total_ - best - 1, and those already on the stack use part of
+// that. False when they use more (no improving set goes through this node);
+// otherwise takes out of p every candidate too heavy to join them. (The
+// reduced-cost argument of integer programming, node by node, with the
+// clique LP's costs; the margin keeps rounding, far smaller, from cutting
+// what the exact values would not.)
+bool searcher::weigh(bit_word *p, const context &c) const {
+    if (weight_ == nullptr || !c.weighted) return true;
+    double slack = weight_total_ - (best_of(c) + 1) + 1e-7;
+    for (int i = 0; i < top_; ++i) slack -= weight_[stack_[i]];
+    if (slack < 0) return false;
+    for (int w = 0; w < nw_; ++w) {
+        bit_word bits = p[w];
+        while (bits) {
+            const int b = std::countr_zero(bits);
+            bits &= bits - 1;
+            if (weight_[w * 64 + b] > slack) p[w] &= ~(bit_word{1} << b);
+        }
+    }
+    return true;
 }
 
 // A maximal independent set by repeatedly taking a node of least remaining
@@ -1627,16 +1664,23 @@ int searcher::first_met(int size_limit, unsigned char *chosen, const std::vector
     return size;
 }
 
-int searcher::maximum(int lower, int stop_at, std::vector<int> &out) {
+int searcher::maximum(int lower, int stop_at, std::vector<int> &out, const weight_bound *weights) {
     out.clear();
     if (m_ == 0 || lower >= m_) return lower;
     if (stop_at < 1 || stop_at > m_) stop_at = m_;
+    if (weights != nullptr) {
+        weights_.assign(static_cast<std::size_t>(m_), 0);
+        for (int i = 0; i < m_; ++i) weights_[static_cast<std::size_t>(i)] = weights->weight[static_cast<std::size_t>(node_of_[i])];
+        weight_ = weights_.data();
+        weight_total_ = weights->total;
+    }
     std::vector<int> buf;
     const int g = greedy(buf);
     buf.resize(m_);
     // The greedy set is the incumbent only when it beats what the caller
     // already has; otherwise the search must beat `lower` on its own.
     context c{g > lower ? g : lower, stop_at, 0, buf.data()};
+    c.weighted = weights != nullptr;
     if (c.best < stop_at) search_all(c);
     size_nodes = nodes;
     if (c.best > lower)
@@ -1661,12 +1705,12 @@ int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, d
 }
 
 int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes,
-                  long long node_limit) {
+                  long long node_limit, const weight_bound *weights) {
     searcher s(g);
     s.node_limit = node_limit;
     int size = -1;
     try {
-        size = s.maximum(lower, stop_at, out);
+        size = s.maximum(lower, stop_at, out, weights);
     } catch (const dense_budget_exceeded &) {
         out.clear();
     }

@@ -56,6 +56,14 @@ int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, d
                     long long node_limit = -1, const std::vector<int> *maximum_set = nullptr,
                     std::vector<int> *found_maximum = nullptr, long long size_node_limit = -1);
 
+// A bound known to hold on every independent set S of a graph:
+// |S| <= total - sum over S of weight[v], with weight[v] >= 0 for each
+// vertex v (the clique LP's reduced costs give one, exact_mis.cpp).
+struct weight_bound {
+    double total = 0;
+    std::vector<double> weight;
+};
+
 // A largest independent set of g, ties broken any way, looking only for sets
 // of more than `lower` members and stopping as soon as one of stop_at members
 // is found (stop_at < 1: no early stop). Returns the size found; when it is
@@ -63,8 +71,10 @@ int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, d
 // maximum unless it reached stop_at. A return of `lower` means no larger set
 // exists, and out is empty. Adds the search nodes spent to *search_nodes
 // when that is not null. Gives up after node_limit search nodes (< 1:
-// never), returning -1 with out empty. Throws std::bad_alloc.
+// never), returning -1 with out empty. With weights (a bound on g's sets,
+// one weight per vertex of g), every search node prunes by it too. Throws
+// std::bad_alloc.
 int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes,
-                  long long node_limit = -1);
+                  long long node_limit = -1, const weight_bound *weights = nullptr);
 
 #endif

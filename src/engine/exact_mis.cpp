@@ -122,6 +122,8 @@ public:
 private:
     int incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
+    int search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at,
+                     std::vector<int> &out);
     int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
 
@@ -267,8 +269,29 @@ int solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::v
     return beat;
 }
 
+// solve's contract for g (lower >= -1), given `weights`, a weight_bound on
+// g's sets. When the reductions would leave g as it is, the bitset search
+// takes it whole and prunes by the weights at every node; otherwise it is
+// reduced and split as any question, without them (the weights would not
+// carry over to folded vertices, and reducing matters more: on le450_15b
+// the graph a fixing leaves, searched with the weights but unreduced, took
+// over 100 s where the reduced one takes 20; le450_25c's whole colouring,
+// 2 threads: 68-72 s without the weights, 55-63 s with them).
+int solver::search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at,
+                         std::vector<int> &out)
+{
+    if (lower >= 0 && g.size > 0 && g.size <= options_.dense_limit) {
+        kernel k;
+        k.load(g);
+        k.reduce(options_.rules);
+        if (k.alive() == g.size)
+            return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes, -1, &weights);
+    }
+    return solve(g, lower, stop_at, out);
+}
+
 // Solves g through its clique LP (solve's contract, g connected and reduced,
-// lower >= 1), or returns -1 when the LP decides nothing. By lp_dual's
+// lower >= 1), or returns -1 when clique_lp refuses it. By lp_dual's
 // inequality every independent set S of g obeys
 //     |S| <= bound - sum_{v in S} cost_in[v] - sum_{v not in S} cost_out[v],
 // so when |S| > lower: bound >= lower + 1; S avoids every v with
@@ -281,7 +304,8 @@ int solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::v
 // them is alpha(g) whenever alpha(g) > lower, as the contract asks.
 // (Reduced-cost fixing, the integer programmer's argument, on the clique
 // LP; the margin of 1e-7 keeps rounding errors, far smaller, from fixing a
-// vertex that the exact bound would not.)
+// vertex that the exact bound would not.) The bitset search of what is left
+// may go on fixing node by node with the same costs (search_child).
 int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
 {
     out.clear();
@@ -296,7 +320,6 @@ int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> 
     }
     std::vector<unsigned char> gone(at(g.size), 0);
     std::vector<int> forced;
-    bool dropped_any = false;
     for (int v = 0; v < g.size; ++v) {
         const bool drop = dual.bound - dual.cost_in[at(v)] < need;
         const bool force = dual.bound - dual.cost_out[at(v)] < need;
@@ -306,13 +329,9 @@ int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> 
         }
         if (force)
             forced.push_back(v);
-        if (drop) {
+        if (drop)
             gone[at(v)] = 1;
-            dropped_any = true;
-        }
     }
-    if (forced.empty() && !dropped_any)
-        return -1;
     for (int f : forced) {
         if (gone[at(f)]) {
             ++stats_.lp_settled;  // a neighbour of an earlier forced vertex
@@ -335,7 +354,24 @@ int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> 
     const int k = static_cast<int>(forced.size());
     const int child_lower = std::max(-1, lower - k);
     const int child_stop = stop_at >= 1 ? std::max(1, stop_at - k) : 0;
-    const int size = solve(child, child_lower, child_stop, found);
+    // The same inequality bounds the sets of the child, vertex by vertex,
+    // in every node of its search: a set S of the child makes S + forced a
+    // set of g, whose vertices outside are at least the ones removed here, so
+    //     |S| <= bound - k - sum_{forced} cost_in - sum_{removed} cost_out
+    //            - sum_{v in S} cost_in[v].
+    weight_bound weights;
+    weights.total = dual.bound - k;
+    for (int f : forced)
+        weights.total -= dual.cost_in[at(f)];
+    std::vector<unsigned char> kept(at(g.size), 0);
+    for (int v : rest)
+        kept[at(v)] = 1;
+    for (int v = 0; v < g.size; ++v)
+        if (!kept[at(v)] && std::find(forced.begin(), forced.end(), v) == forced.end())
+            weights.total -= dual.cost_out[at(v)];
+    for (int v : rest)
+        weights.weight.push_back(dual.cost_in[at(v)]);
+    const int size = search_child(child, weights, child_lower, child_stop, found);
     if (size <= child_lower)
         return lower;
     out = forced;
