@@ -3,8 +3,11 @@
 // no independent set beats the bound, none holding v beats bound - cost_in,
 // none without v beats bound - cost_out. Values on a few graphs whose LP is
 // known by hand show that the bound is the fractional one, not a partition.
+// And the search that prunes by the dual's costs node by node must stay
+// exact.
 #include "bounds.h"
 #include "clique_lp.h"
+#include "dense_search.h"
 #include "graph_view.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +174,50 @@ TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs) {
     }
     // Sparse triangle-free graphs may be refused, but most have a result.
     EXPECT_LT(refused, 16 * 5 * 6 / 10);
+}
+
+// The dual as a weight bound for the bitset search (dense_search.h): every
+// node of the search drops what the bound rules out, and the answers must
+// still be exact, whatever the size to beat. With it to beat alpha - 1, the
+// slack left is the LP's gap, so the weights cut deep.
+TEST(CliqueLp, WeightsFromTheDualKeepTheSearchExact) {
+    std::mt19937 rng(20261216);
+    int searched = 0;
+    for (int n = 4; n <= 16; ++n) {
+        for (int density : {15, 30, 50}) {
+            for (int rep = 0; rep < 6; ++rep) {
+                edge_list edges;
+                for (int a = 1; a <= n; ++a)
+                    for (int b = a + 1; b <= n; ++b)
+                        if (static_cast<int>(rng() % 100) < density) edges.push_back({a, b});
+                const csr_graph g = make_graph(n, edges);
+                lp_dual d;
+                if (!solve(g, d)) continue;
+                const int alpha = largest_sets(g).alpha;
+                weight_bound weights;
+                weights.total = d.bound;
+                weights.weight = d.cost_in;
+                SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", rep " +
+                             std::to_string(rep));
+                for (int lower = 0; lower <= alpha; ++lower) {
+                    std::vector<int> out;
+                    const int size = dense_maximum(g, lower, 0, out, nullptr, -1, &weights);
+                    ++searched;
+                    if (lower < alpha) {
+                        ASSERT_EQ(size, alpha) << "lower " << lower;
+                        ASSERT_EQ(static_cast<int>(out.size()), alpha);
+                        for (std::size_t i = 0; i < out.size(); ++i)
+                            for (std::size_t j = i + 1; j < out.size(); ++j)
+                                EXPECT_FALSE(std::binary_search(g.begin(out[i]), g.end(out[i]), out[j]));
+                    } else {
+                        EXPECT_EQ(size, lower);
+                        EXPECT_TRUE(out.empty());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(searched, 400);
 }
 
 }  // namespace
