@@ -107,12 +107,18 @@ class_route choose_route(const csr_graph &g, const exact_options &options)
 // a search that outlasts dense_size_budget nodes starts again there:
 // le450_25c's first class, 47, took 5.2 M nodes alone and 2.2 M after the
 // LP dropped 23 vertices. Short searches never meet the budget, and the test
-// of the LP's family costs a few milliseconds a class.
+// of the LP's family costs a few milliseconds a class. (30,000 nodes against
+// 100,000, with 5,000 local-search steps against 20,000: le450_25c 51.7 s
+// against 54.8, 2 threads.) Not on graphs of density 1/4 or more, which the
+// exact solver serves badly: r250.1c took 1.9 s instead of 0.03, DSJC250.9
+// 5 times as long.
 long long size_budget(const colouring_engine &e, bool size_known)
 {
     const exact_options &x = e.options.exact;
+    const long long pairs = static_cast<long long>(e.sub.size) * (e.sub.size - 1) / 2;
     if (size_known || e.options.route != route_automatic || e.options.dense_size_budget < 1 ||
-        e.sub.size < x.lp_vertices || !clique_lp_applies(e.sub, x.lp_max_vertices))
+        e.sub.size < x.lp_vertices || e.sub.edge_count() * 4 >= pairs ||
+        !clique_lp_applies(e.sub, x.lp_max_vertices))
         return -1;
     return e.options.dense_size_budget;
 }

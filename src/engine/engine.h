@@ -25,12 +25,15 @@
 //                 component the decision can change
 //   exact_mis     exact size questions by branch and reduce: reduce, split
 //                 into components, solve each by the cheapest exact method;
-//                 a question the bitset search doesn't settle soon first
-//                 goes to the clique LP, whose reduced costs drop and force
-//                 vertices
+//                 a question the bitset search doesn't settle soon gets a
+//                 local-search incumbent, then the clique LP, whose reduced
+//                 costs drop and force vertices, and prune every node of
+//                 the search that follows
 //   clique_lp     the clique LP's dual (a fractional cover by cliques) by
 //                 the simplex method, turned into a bound that holds for
 //                 any weights
+//   local_search  large independent sets by iterated local search: the
+//                 sizes to beat that the LP's reduced costs need
 //   kernel        the graph under reduction; reduce_*.cpp are the rules,
 //                 each with the argument that it keeps the maximum size
 //   bounds        clique-cover and LP upper bounds for the branching
@@ -48,7 +51,8 @@
 //
 // Routing, per class: up to a few thousand candidates, the largest size
 // comes from exact_mis (or, on dense or irreducible graphs, from the bitset
-// search itself) and the tie-break from the bitset search, within a node
+// search itself, until a node budget hands it to exact_mis where the clique
+// LP applies) and the tie-break from the bitset search, within a node
 // budget; beyond the budget or the size, from tie_break. Each rule is
 // commented with its measurement where it is made.
 //
@@ -86,7 +90,7 @@ struct engine_options {
     // Search nodes the bitset search may spend finding a class's largest
     // size before the exact solver takes the question over, on classes
     // where that solver would use the clique LP (engine.cpp, size_budget).
-    long long dense_size_budget = 100000;
+    long long dense_size_budget = 30000;
     exact_options exact;
 };
 

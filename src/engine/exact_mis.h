@@ -34,7 +34,9 @@ struct exact_options {
     int lp_vertices = 200;
     int lp_max_vertices = 1024;
     long long lp_after_nodes = 20000;
-    long long local_search_steps = 20000;
+    // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78
+    // take 10,000 (about 20 ms on 450 nodes).
+    long long local_search_steps = 10000;
 };
 
 // Counters for benchmarks, added to by every call.
