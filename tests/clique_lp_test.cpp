@@ -106,6 +106,15 @@ TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques) {
     }
 }
 
+// A random graph of n vertices, each pair an edge with the given percentage.
+csr_graph random_graph(std::mt19937 &rng, int n, int density) {
+    edge_list edges;
+    for (int a = 1; a <= n; ++a)
+        for (int b = a + 1; b <= n; ++b)
+            if (static_cast<int>(rng() % 100) < density) edges.push_back({a, b});
+    return make_graph(n, edges);
+}
+
 // Largest independent sets of a graph of at most 16 vertices by brute force:
 // overall, holding each vertex, and without each vertex.
 struct brute_force {
@@ -142,11 +151,7 @@ TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs) {
     for (int n = 1; n <= 16; ++n) {
         for (int density : {10, 30, 50, 70, 90}) {
             for (int rep = 0; rep < 6; ++rep) {
-                edge_list edges;
-                for (int a = 1; a <= n; ++a)
-                    for (int b = a + 1; b <= n; ++b)
-                        if (static_cast<int>(rng() % 100) < density) edges.push_back({a, b});
-                const csr_graph g = make_graph(n, edges);
+                const csr_graph g = random_graph(rng, n, density);
                 lp_dual d;
                 if (!solve(g, d)) {
                     ++refused;
@@ -186,11 +191,7 @@ TEST(CliqueLp, WeightsFromTheDualKeepTheSearchExact) {
     for (int n = 4; n <= 16; ++n) {
         for (int density : {15, 30, 50}) {
             for (int rep = 0; rep < 6; ++rep) {
-                edge_list edges;
-                for (int a = 1; a <= n; ++a)
-                    for (int b = a + 1; b <= n; ++b)
-                        if (static_cast<int>(rng() % 100) < density) edges.push_back({a, b});
-                const csr_graph g = make_graph(n, edges);
+                const csr_graph g = random_graph(rng, n, density);
                 lp_dual d;
                 if (!solve(g, d)) continue;
                 const int alpha = largest_sets(g).alpha;

@@ -84,10 +84,16 @@ enum class class_route {
 //    17).
 //  - Otherwise the exact solver's size and the bitset tie-break, within its
 //    budget (engine_options).
-class_route choose_route(const csr_graph &g, const exact_options &options)
+// Density 1/4 or more.
+bool dense_class(const csr_graph &g)
 {
     const long long pairs = static_cast<long long>(g.size) * (g.size - 1) / 2;
-    if (g.edge_count() * 4 >= pairs)
+    return g.edge_count() * 4 >= pairs;
+}
+
+class_route choose_route(const csr_graph &g, const exact_options &options)
+{
+    if (dense_class(g))
         return class_route::dense_whole;
     kernel k;
     k.load(g);
@@ -115,9 +121,8 @@ class_route choose_route(const csr_graph &g, const exact_options &options)
 long long size_budget(const colouring_engine &e, bool size_known)
 {
     const exact_options &x = e.options.exact;
-    const long long pairs = static_cast<long long>(e.sub.size) * (e.sub.size - 1) / 2;
     if (size_known || e.options.route != route_automatic || e.options.dense_size_budget < 1 ||
-        e.sub.size < x.lp_vertices || e.sub.edge_count() * 4 >= pairs ||
+        e.sub.size < x.lp_vertices || dense_class(e.sub) ||
         !clique_lp_applies(e.sub, x.lp_max_vertices))
         return -1;
     return e.options.dense_size_budget;

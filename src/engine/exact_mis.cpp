@@ -359,15 +359,13 @@ int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> 
     // set of g, whose vertices outside are at least the ones removed here, so
     //     |S| <= bound - k - sum_{forced} cost_in - sum_{removed} cost_out
     //            - sum_{v in S} cost_in[v].
+    // (gone marks the forced vertices and the removed ones.)
     weight_bound weights;
     weights.total = dual.bound - k;
     for (int f : forced)
-        weights.total -= dual.cost_in[at(f)];
-    std::vector<unsigned char> kept(at(g.size), 0);
-    for (int v : rest)
-        kept[at(v)] = 1;
+        weights.total += dual.cost_out[at(f)] - dual.cost_in[at(f)];
     for (int v = 0; v < g.size; ++v)
-        if (!kept[at(v)] && std::find(forced.begin(), forced.end(), v) == forced.end())
+        if (gone[at(v)])
             weights.total -= dual.cost_out[at(v)];
     for (int v : rest)
         weights.weight.push_back(dual.cost_in[at(v)]);
