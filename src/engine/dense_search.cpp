@@ -190,7 +190,6 @@ private:
     void make_crossing_partitions();
     int partition(const bit_word *p, int kmin, level &L, bit_word *q, bool count_only = false);
     bool augment(int s, const bit_word *p);
-    int none_one_many(const bit_word *d) const;
     bool conflicts_at_least(int v, int r, int need);
     const bit_word *u_class(int k) const { return u_classes_[static_cast<std::size_t>(k)]; }
     int drop_failed(level &L, int len, int kmin);
@@ -239,9 +238,17 @@ private:
     // each branching class (drop_bits_), and conflicts_at_least()'s scratch.
     std::vector<const bit_word *> u_classes_;
     std::vector<bit_word> drop_bits_;
-    std::vector<bit_word> unit_bits_;    // class remainders
-    std::vector<bit_word> unit_reason_;  // per class: the forced classes that emptied it
-    std::vector<bit_word> unit_used_;    // classes set aside in earlier conflicts
+    // The classes of u_classes_ node by node, for conflicts_at_least().
+    // Invariant between its calls: members is the union of the classes, a
+    // member x is in class class_of[x], and size[k] is class k's size.
+    struct unit_state {
+        std::vector<bit_word> members, alive;  // nw_ words each
+        std::vector<int> class_of;                    // by node; members only
+        std::vector<int> size, hit, count;            // by class
+        std::vector<bit_word> reason;  // per class: the forced classes that emptied it
+        std::vector<bit_word> used;    // classes set aside in earlier conflicts
+    } unit_;
+    void unit_add(int v, int k);
     std::vector<int> unit_queue_;
     // crossing_bound's partitions over all vertices, made at its first use.
     std::vector<int> crossing_first_, crossing_second_;
@@ -426,6 +433,20 @@ void searcher::init_workspace() {
     // Each deeper level removes at least one candidate, so depth <= m + 1.
     stack_.assign(m_ + 1, 0);
     trial_root_.assign(nw_, 0);
+    // Classes are disjoint and nonempty: at most m of them.
+    unit_.members.assign(nw_, 0);
+    unit_.alive.assign(nw_, 0);
+    unit_.class_of.assign(m_, 0);
+    unit_.size.assign(m_ + 1, 0);
+    unit_.hit.assign(m_ + 1, 0);
+    unit_.count.assign(m_ + 1, 0);
+}
+
+// Puts v in class k of unit_.
+void searcher::unit_add(int v, int k) {
+    bits_set(unit_.members.data(), v);
+    unit_.class_of[v] = k;
+    ++unit_.size[k];
 }
 
 // Fills pos_of_ and the adjacency rows for the order in node_of_.
@@ -464,6 +485,10 @@ int searcher::split_components(const bit_word *p, level &L) {
     bit_word *rest = L.comps.data();  // slot 0: nodes not yet in a component
     bits_copy(rest, p, nw_);
     int count = 0;
+    // Nodes still in rest: once none is left the component being grown is
+    // complete, and its frontier need not be scanned (on a connected p that
+    // is usually long before the search has reached every node).
+    int left = bits_count(rest, nw_);
     for (int w = 0; w < nw_; ++w) {
         while (rest[w]) {
             std::size_t need = static_cast<std::size_t>(count + 2) * nw_;
@@ -476,17 +501,18 @@ int searcher::split_components(const bit_word *p, level &L) {
             bits_set(comp, s);
             bits_set(frontier, s);
             bits_reset(rest, s);
+            --left;
             // Breadth-first growth: frontier nodes move their neighbours from
             // rest into comp. New nodes in the word being scanned join the
             // scan at once, later words are reached later in the same sweep,
             // earlier words need another sweep.
             bool again = true;
-            while (again) {
+            while (again && left > 0) {
                 again = false;
-                for (int i = 0; i < nw_; ++i) {
+                for (int i = 0; i < nw_ && left > 0; ++i) {
                     bit_word b = frontier[i];
                     frontier[i] = 0;
-                    while (b) {
+                    while (b && left > 0) {
                         int u = i * 64 + std::countr_zero(b);
                         b &= b - 1;
                         const bit_word *a = row(u);
@@ -495,6 +521,7 @@ int searcher::split_components(const bit_word *p, level &L) {
                             if (!add) continue;
                             rest[j] &= ~add;
                             comp[j] |= add;
+                            left -= std::popcount(add);
                             if (j == i) {
                                 b |= add;
                             } else {
@@ -824,18 +851,6 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
     return len;
 }
 
-// 0, 1 or 2 for a set of nw_ words with no, one, or more members; cheaper
-// than a count where popcount is not an instruction.
-int searcher::none_one_many(const bit_word *d) const {
-    int seen = 0;
-    for (int x = 0; x < nw_; ++x)
-        if (d[x]) {
-            if (seen || (d[x] & (d[x] - 1))) return 2;
-            seen = 1;
-        }
-    return seen;
-}
-
 // Whether taking v leaves at least `need` disjoint conflicts among the
 // classes u_class(0..r-1) (Li and Quan's MaxSAT reasoning for maximum
 // clique, in the incremental form of Li, Fang and Xu's IncMaxCLQ): unit
@@ -847,68 +862,88 @@ int searcher::none_one_many(const bit_word *d) const {
 // set holding v, so a set holding v takes at most r - 1 members from them
 // ... and, setting them aside and propagating again over the rest, at most r
 // minus the number of disjoint conflicts found from all r classes.
+//
+// The propagation works node by node on unit_ (see unit_load): the nodes
+// still alive in some class are one bitset, each with its class, and each
+// class keeps a count. A forced node then costs one pass over its row plus
+// one step per neighbour it removes, where a pass over every class's bitset
+// cost r rows' worth of words (measured: le450_25c, where this test was a
+// third of the run's time).
 bool searcher::conflicts_at_least(int v, int r, int need) {
+    unit_state &U = unit_;
     const int rw = words_for(r);
-    const std::size_t bits_need = static_cast<std::size_t>(r) * nw_;
-    if (unit_bits_.size() < bits_need) unit_bits_.resize(2 * bits_need);
     const std::size_t reason_need = static_cast<std::size_t>(r) * rw;
-    if (unit_reason_.size() < reason_need) unit_reason_.resize(2 * reason_need);
-    if (unit_used_.size() < static_cast<std::size_t>(rw)) unit_used_.resize(2 * rw);
-    bit_word *used = unit_used_.data();
+    if (U.reason.size() < reason_need) U.reason.resize(2 * reason_need);
+    if (U.used.size() < static_cast<std::size_t>(rw)) U.used.resize(2 * rw);
+    bit_word *used = U.used.data();
     for (int x = 0; x < rw; ++x) used[x] = 0;
-    auto rem = [&](int k) { return unit_bits_.data() + static_cast<std::size_t>(k) * nw_; };
-    auto why = [&](int k) { return unit_reason_.data() + static_cast<std::size_t>(k) * rw; };
+    auto why = [&](int k) { return U.reason.data() + static_cast<std::size_t>(k) * rw; };
+    bit_word *alive = U.alive.data();
+    const bit_word *all = U.members.data();
     const bit_word *a = row(v);
+    // v's neighbours, class by class: they never join a set holding v.
+    for (int k = 0; k < r; ++k) U.hit[k] = 0;
+    for (int x = 0; x < nw_; ++x) {
+        bit_word y = all[x] & a[x];
+        while (y) {
+            ++U.hit[U.class_of[x * 64 + std::countr_zero(y)]];
+            y &= y - 1;
+        }
+    }
     int found = 0;
     for (bool first_round = true; found < need; first_round = false) {
         // One round of propagation over the classes not set aside. In the
         // first, every class v empties by itself (its neighbours only, as
         // v's own class) is a conflict of one class, all taken at once.
+        // count[k] is the number of class k's nodes in `alive`, or negative
+        // once the class is forced or set aside (the nodes of a class set
+        // aside stay in `alive`, and removing them only takes its count
+        // further below zero).
         unit_queue_.clear();
         int empty = -1;
+        for (int x = 0; x < nw_; ++x) alive[x] = all[x] & ~a[x];
         for (int k = 0; k < r && empty < 0; ++k) {
-            bit_word *dk = rem(k);
             if (bits_test(used, k)) {
-                for (int x = 0; x < nw_; ++x) dk[x] = 0;
+                U.count[k] = -1;
                 continue;
             }
-            const bit_word *ck = u_class(k);
-            for (int x = 0; x < nw_; ++x) dk[x] = ck[x] & ~a[x];
             for (int x = 0; x < rw; ++x) why(k)[x] = 0;
-            const int left = none_one_many(dk);
+            const int left = U.size[k] - U.hit[k];
+            U.count[k] = left;
             if (left == 0 && first_round) {
                 bits_set(used, k);
+                U.count[k] = -1;
                 if (++found == need) return true;
             } else if (left == 0) {
                 empty = k;
             }
             if (left == 1) unit_queue_.push_back(k);
         }
-        // A forced class is marked by clearing its remainder after reading
-        // its node, so it is neither counted as a conflict nor forced twice.
         for (std::size_t head = 0; head < unit_queue_.size() && empty < 0; ++head) {
             const int f = unit_queue_[head];
-            bit_word *df = rem(f);
+            if (U.count[f] != 1) continue;  // forced already
+            // The one node of f still alive.
+            const bit_word *cf = u_class(f);
             int u = -1;
             for (int x = 0; x < nw_ && u < 0; ++x)
-                if (df[x]) u = x * 64 + std::countr_zero(df[x]);
-            if (u < 0) continue;  // forced already
-            for (int x = 0; x < nw_; ++x) df[x] = 0;
+                if (cf[x] & alive[x]) u = x * 64 + std::countr_zero(cf[x] & alive[x]);
+            U.count[f] = -1;
+            bits_reset(alive, u);
             const bit_word *b = row(u);
-            for (int k = 0; k < r && empty < 0; ++k) {
-                bit_word *dk = rem(k);
-                bool hit = false;
-                for (int x = 0; x < nw_; ++x)
-                    if (dk[x] & b[x]) {
-                        hit = true;
+            for (int x = 0; x < nw_ && empty < 0; ++x) {
+                bit_word y = alive[x] & b[x];
+                alive[x] &= ~y;
+                while (y) {
+                    const int k = U.class_of[x * 64 + std::countr_zero(y)];
+                    y &= y - 1;
+                    bits_set(why(k), f);
+                    const int left = --U.count[k];
+                    if (left == 0) {
+                        empty = k;
                         break;
                     }
-                if (!hit) continue;  // untouched, forced or set aside
-                for (int x = 0; x < nw_; ++x) dk[x] &= ~b[x];
-                bits_set(why(k), f);
-                const int left = none_one_many(dk);
-                if (left == 0) empty = k;
-                if (left == 1) unit_queue_.push_back(k);
+                    if (left == 1) unit_queue_.push_back(k);
+                }
             }
         }
         if (empty < 0) return false;
@@ -952,7 +987,15 @@ bool searcher::conflicts_at_least(int v, int r, int need) {
 int searcher::drop_failed(level &L, int len, int kmin) {
     if (len == 0) return 0;
     u_classes_.clear();
-    for (int k = 1; k < kmin; ++k) u_classes_.push_back(class_bits(k));
+    for (int x = 0; x < nw_; ++x) unit_.members[x] = 0;
+    for (int k = 1; k < kmin; ++k) {
+        const bit_word *ck = class_bits(k);
+        const int index = static_cast<int>(u_classes_.size());
+        u_classes_.push_back(ck);
+        unit_.size[index] = 0;
+        for (int x = 0; x < nw_; ++x)
+            for (bit_word y = ck[x]; y; y &= y - 1) unit_add(x * 64 + std::countr_zero(y), index);
+    }
     // Room for every D(j) up front: u_classes_ points into drop_bits_.
     const std::size_t slots = static_cast<std::size_t>(L.colour[len - 1] - kmin + 1);
     if (drop_bits_.size() < slots * nw_) drop_bits_.resize(slots * nw_);
@@ -971,9 +1014,13 @@ int searcher::drop_failed(level &L, int len, int kmin) {
             // Every class in u_classes_ is nonempty.
             const int r = static_cast<int>(u_classes_.size());
             if (conflicts_at_least(v, r, r - kmin + 2)) {
-                if (!dropped) u_classes_.push_back(dj);
+                if (!dropped) {
+                    u_classes_.push_back(dj);
+                    unit_.size[r] = 0;
+                }
                 dropped = true;
                 bits_set(dj, v);
+                unit_add(v, static_cast<int>(u_classes_.size()) - 1);
             } else {
                 L.order[kept] = v;
                 L.colour[kept++] = j;
