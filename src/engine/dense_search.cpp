@@ -239,9 +239,12 @@ private:
     std::vector<const bit_word *> u_classes_;
     std::vector<bit_word> drop_bits_;
     // The classes of u_classes_ node by node, for conflicts_at_least().
-    // Invariant between its calls: members is the union of the classes, a
-    // member x is in class class_of[x], and size[k] is class k's size.
+    // Invariant between its calls: size[k] is class k's size, and once
+    // mapped (at the first propagation of a drop_failed() call; many calls
+    // need none), members is the union of the classes and a member x is in
+    // class class_of[x].
     struct unit_state {
+        bool mapped = false;
         std::vector<bit_word> members, alive;  // nw_ words each
         std::vector<int> class_of;                    // by node; members only
         std::vector<int> size, hit, count;            // by class
@@ -249,6 +252,7 @@ private:
         std::vector<bit_word> used;    // classes set aside in earlier conflicts
     } unit_;
     void unit_add(int v, int k);
+    void unit_map();
     std::vector<int> unit_queue_;
     // crossing_bound's partitions over all vertices, made at its first use.
     std::vector<int> crossing_first_, crossing_second_;
@@ -444,9 +448,25 @@ void searcher::init_workspace() {
 
 // Puts v in class k of unit_.
 void searcher::unit_add(int v, int k) {
-    bits_set(unit_.members.data(), v);
-    unit_.class_of[v] = k;
     ++unit_.size[k];
+    if (unit_.mapped) {
+        bits_set(unit_.members.data(), v);
+        unit_.class_of[v] = k;
+    }
+}
+
+// Maps the nodes of every class of u_classes_ (see unit_state).
+void searcher::unit_map() {
+    bit_word *members = unit_.members.data();
+    for (int x = 0; x < nw_; ++x) members[x] = 0;
+    for (std::size_t k = 0; k < u_classes_.size(); ++k) {
+        const bit_word *ck = u_classes_[k];
+        for (int x = 0; x < nw_; ++x) {
+            members[x] |= ck[x];
+            for (bit_word y = ck[x]; y; y &= y - 1) unit_.class_of[x * 64 + std::countr_zero(y)] = static_cast<int>(k);
+        }
+    }
+    unit_.mapped = true;
 }
 
 // Fills pos_of_ and the adjacency rows for the order in node_of_.
@@ -863,12 +883,13 @@ int searcher::partition(const bit_word *p, int kmin, level &L, bit_word *q, bool
 // ... and, setting them aside and propagating again over the rest, at most r
 // minus the number of disjoint conflicts found from all r classes.
 //
-// The propagation works node by node on unit_ (see unit_load): the nodes
-// still alive in some class are one bitset, each with its class, and each
-// class keeps a count. A forced node then costs one pass over its row plus
-// one step per neighbour it removes, where a pass over every class's bitset
-// cost r rows' worth of words (measured: le450_25c, where this test was a
-// third of the run's time).
+// The propagation works node by node (unit_state): the nodes still alive
+// in some class are one bitset, each with its class, and each class keeps a
+// count. A forced node then costs one pass over its row plus one step per
+// neighbour it removes, where a pass over every class's bitset cost r rows'
+// worth of words (le450_25c, where this test was a third of the run's time:
+// whole colouring 0.92 of the time before on two threads, 0.77 on one for
+// le450_25b and le450_5d together).
 bool searcher::conflicts_at_least(int v, int r, int need) {
     unit_state &U = unit_;
     const int rw = words_for(r);
@@ -882,12 +903,16 @@ bool searcher::conflicts_at_least(int v, int r, int need) {
     const bit_word *all = U.members.data();
     const bit_word *a = row(v);
     // v's neighbours, class by class: they never join a set holding v.
-    for (int k = 0; k < r; ++k) U.hit[k] = 0;
-    for (int x = 0; x < nw_; ++x) {
-        bit_word y = all[x] & a[x];
-        while (y) {
-            ++U.hit[U.class_of[x * 64 + std::countr_zero(y)]];
-            y &= y - 1;
+    if (U.mapped) {
+        for (int k = 0; k < r; ++k) U.hit[k] = 0;
+        for (int x = 0; x < nw_; ++x)
+            for (bit_word y = all[x] & a[x]; y; y &= y - 1) ++U.hit[U.class_of[x * 64 + std::countr_zero(y)]];
+    } else {
+        for (int k = 0; k < r; ++k) {
+            const bit_word *ck = u_class(k);
+            int h = 0;
+            for (int x = 0; x < nw_; ++x) h += std::popcount(ck[x] & a[x]);
+            U.hit[k] = h;
         }
     }
     int found = 0;
@@ -901,7 +926,6 @@ bool searcher::conflicts_at_least(int v, int r, int need) {
         // further below zero).
         unit_queue_.clear();
         int empty = -1;
-        for (int x = 0; x < nw_; ++x) alive[x] = all[x] & ~a[x];
         for (int k = 0; k < r && empty < 0; ++k) {
             if (bits_test(used, k)) {
                 U.count[k] = -1;
@@ -918,6 +942,10 @@ bool searcher::conflicts_at_least(int v, int r, int need) {
                 empty = k;
             }
             if (left == 1) unit_queue_.push_back(k);
+        }
+        if (empty < 0 && !unit_queue_.empty()) {
+            if (!U.mapped) unit_map();
+            for (int x = 0; x < nw_; ++x) alive[x] = all[x] & ~a[x];
         }
         for (std::size_t head = 0; head < unit_queue_.size() && empty < 0; ++head) {
             const int f = unit_queue_[head];
@@ -987,14 +1015,11 @@ bool searcher::conflicts_at_least(int v, int r, int need) {
 int searcher::drop_failed(level &L, int len, int kmin) {
     if (len == 0) return 0;
     u_classes_.clear();
-    for (int x = 0; x < nw_; ++x) unit_.members[x] = 0;
+    unit_.mapped = false;
     for (int k = 1; k < kmin; ++k) {
         const bit_word *ck = class_bits(k);
-        const int index = static_cast<int>(u_classes_.size());
+        unit_.size[u_classes_.size()] = bits_count(ck, nw_);
         u_classes_.push_back(ck);
-        unit_.size[index] = 0;
-        for (int x = 0; x < nw_; ++x)
-            for (bit_word y = ck[x]; y; y &= y - 1) unit_add(x * 64 + std::countr_zero(y), index);
     }
     // Room for every D(j) up front: u_classes_ points into drop_bits_.
     const std::size_t slots = static_cast<std::size_t>(L.colour[len - 1] - kmin + 1);
