@@ -14,6 +14,7 @@
 // bench/mis_bench.sh adds a hard limit). --set changes one of the engine's
 // measured thresholds (see set_knob) for trying another value.
 #include "engine.h"
+#include "parallel.h"
 #include "vector.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ bool set_knob(const char *arg, engine_options &options) {
     else if (name == "local_search_steps") options.exact.local_search_steps = value;
     else if (name == "dense_node_budget") options.dense_node_budget = value;
     else if (name == "dense_size_budget") options.dense_size_budget = value;
+    else if (name == "parallel_trial_nodes") parallel_trial_nodes = value;
+    else if (name == "parallel_min_vertices") parallel_min_vertices = static_cast<int>(value);
     else return false;
     return true;
 }
