@@ -185,6 +185,7 @@ private:
     int reduce(bit_word *p);
     bool record(int cnt, context &c);
     int split_components(const bit_word *p, level &L);
+    bool split_worth_trying(const bit_word *p);
     int cover_bound(const bit_word *p, bit_word *scratch, bit_word *q);
     int crossing_bound(const bit_word *p, std::vector<int> &matched);
     void make_crossing_partitions();
@@ -231,6 +232,8 @@ private:
     std::vector<bit_word> class_bits_;
     bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * nw_; }
     int forced_ = -1;  // set by partition(): a node every improving set holds
+    // split_worth_trying()'s record of the candidate sets of 64 nodes or more.
+    long long split_tries_ = 0, split_hits_ = 0, split_skipped_ = 0;
     // Set by partition(): class_bits(1..kmin-1) hold exactly the classes
     // below kmin, i.e. the candidates it did not list.
     bool classes_kept_ = false;
@@ -496,6 +499,20 @@ level &searcher::lv(int d) {
         L.p.swap(p);
     }
     return L;
+}
+
+// Whether expand() should look for components in p. Small candidate sets
+// are always split. Larger ones are nearly always connected where the
+// search is long (le450_15b: no split in 420,000 nodes of 64 candidates or
+// more; le450_25b: 8 in 400,000), and there the test was a tenth of the
+// time; so after 1,024 tries on them, while fewer than one in 64 split,
+// only every 16th such node looks (components still found there are still
+// used). Skipping a split never changes the answer, only the work.
+bool searcher::split_worth_trying(const bit_word *p) {
+    if (bits_count(p, nw_) < 64) return true;
+    const bool trying = split_tries_ < 1024 || split_hits_ * 64 >= split_tries_ || (++split_skipped_ & 15) == 0;
+    if (trying) ++split_tries_;
+    return trying;
 }
 
 // Splits p into connected components, stored one after another in L.comps.
@@ -1355,7 +1372,8 @@ bool searcher::expand(int d, int cnt, context &c) {
         // Components: the maximum is the sum of the components' maxima, so
         // all but the largest are solved exactly on their own first, and the
         // search goes on in the largest one alone.
-        const int nc = split_components(p, L);
+        const int nc = split_worth_trying(p) ? split_components(p, L) : 1;
+        if (nc > 1 && bits_count(p, nw_) >= 64) ++split_hits_;
         if (nc > 1) {
             level &N = lv(d + 1);
             auto comp = [&](int i) { return L.comps.data() + static_cast<std::size_t>(i + 1) * nw_; };
