@@ -6,6 +6,7 @@
 // the matching for bipartite parts -- meets the same references.
 #include "dense_search.h"
 #include "engine.h"
+#include "graph_view.h"
 #include "node_bitset.h"
 #include "parallel.h"
 #include "vector.h"
@@ -144,6 +145,7 @@ const std::vector<engine_setup> &setups() {
             {"sparse, matching only", sparse_with(false, false, false, true)},
             {"sparse, branch and reduce", sparse_with(true, true, true, false, true)},
             {"sparse, branching without reductions", sparse_with(false, false, false, false, true)},
+            {"sparse, branching without reductions, 8 threads", sparse_with(false, false, false, false, true), 8},
             {"sparse, clique LP on every question", with_lp(sparse_with(true, true, true, true))},
             {"sparse, clique LP without reductions, 2 threads", with_lp(sparse_with(false, false, false, false)), 2},
             {"automatic, the dense tie-break out of budget, clique LP on every question", with_lp(fallback)},
@@ -644,6 +646,68 @@ TEST(EngineFirstMet, ClassesAreMaximumOnMidSizedGraphs) {
     }
 }
 
+// ---- Exact size questions, asked directly --------------------------------
+
+// The exact solver's contract for every `lower` from -1 to the maximum, with
+// and without an early stop: a return above lower is the maximum (or
+// stop_at) and comes with an independent set of that size; a return of
+// lower means nothing larger exists, and comes with nothing. Branching is
+// forced down to the last vertex. On two threads the first branch node
+// solves its two children at once, sharing an incumbent that starts at
+// lower: with lower just below the maximum, a child must still find the one
+// set that beats it, through every component split on its way.
+TEST(ExactMaximum, HonoursItsContractForEveryLowerBound) {
+    std::mt19937 rng(4242);
+    exact_options options;
+    options.dense_vertices = 0;
+    options.dense_degree = std::numeric_limits<int>::max();
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "two threads");
+        setup_scope scope(engine_setup{"", engine_options{}, threads});
+        for (int gi = 0; gi < 120; ++gi) {
+            // Every other graph without reductions, and every other pair
+            // without the matching for bipartite parts, so that branching
+            // meets more components; average degrees 2 to 8.
+            options.rules = gi % 2 == 0 ? reduction_rules{} : reduction_rules{false, false, false};
+            options.bipartite = gi % 4 < 2;
+            const int n = 24 + static_cast<int>(rng() % 36);
+            const double density = (2.0 + (rng() % 100) / 16.0) / n;
+            edge_list edges;
+            std::vector<std::uint64_t> adj(n, 0);
+            for (int a = 1; a <= n; ++a)
+                for (int b = a + 1; b <= n; ++b)
+                    if (std::uniform_real_distribution<double>(0, 1)(rng) < density) {
+                        edges.push_back({a, b});
+                        adj[a - 1] |= std::uint64_t{1} << (b - 1);
+                        adj[b - 1] |= std::uint64_t{1} << (a - 1);
+                    }
+            const int alpha = max_independent(adj, (std::uint64_t{1} << n) - 1);
+            linked_edges list(edges);
+            csr_graph g;
+            ASSERT_TRUE(build_graph_view(g, n, list.head()));
+            for (int lower = -1; lower <= alpha; ++lower)
+                for (int stop_at : {0, alpha}) {
+                    SCOPED_TRACE(describe(n, edges, std::vector<unsigned char>(n, 0)) + " lower " +
+                                 std::to_string(lower) + " stop_at " + std::to_string(stop_at));
+                    exact_stats stats;
+                    std::vector<int> out;
+                    const int size = exact_maximum(g, lower, stop_at, out, options, stats);
+                    if (lower >= alpha) {
+                        ASSERT_EQ(size, lower);
+                        ASSERT_TRUE(out.empty());
+                        continue;
+                    }
+                    ASSERT_EQ(size, alpha);
+                    ASSERT_EQ(static_cast<int>(out.size()), alpha);
+                    std::uint64_t set = 0;
+                    for (int v : out) set |= std::uint64_t{1} << v;
+                    ASSERT_EQ(std::popcount(set), alpha);
+                    for (int v : out) ASSERT_EQ(adj[v] & set, 0u);
+                }
+        }
+    }
+}
+
 // A random graph in which every node has `degree` neighbours (2: a union of
 // cycles, 3: cubic), built by pairing up stubs and retrying on loops or
 // repeated pairs, on shuffled node numbers. n * degree must be even.
@@ -757,7 +821,8 @@ TEST(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses) {
     dense.route = route_dense;
     for (const engine_setup &setup :
          {engine_setup{"automatic, 8 threads", engine_options{}, 8},
-          engine_setup{"dense, 8 threads, shared out after a trial of 40 nodes", dense, 8, 40}}) {
+          engine_setup{"dense, 8 threads, shared out after a trial of 40 nodes", dense, 8, 40},
+          engine_setup{"sparse, branch and reduce, 8 threads", sparse_with(true, true, true, false, true), 8}}) {
         SCOPED_TRACE(setup.name);
         setup_scope scope(setup);
         for (int run = 0; run < 25; ++run) {

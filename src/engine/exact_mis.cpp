@@ -11,6 +11,8 @@
 #include "exact_mis.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <new>
 
@@ -19,6 +21,7 @@
 #include "clique_lp.h"
 #include "dense_search.h"
 #include "local_search.h"
+#include "parallel.h"
 
 namespace {
 
@@ -112,28 +115,97 @@ void greedy_set(const csr_graph &g, std::vector<int> &out)
     std::sort(out.begin(), out.end());
 }
 
+void add_stats(exact_stats &to, const exact_stats &from)
+{
+    to.calls += from.calls;
+    to.vertices += from.vertices;
+    to.kernel_vertices += from.kernel_vertices;
+    to.bipartite += from.bipartite;
+    to.searches += from.searches;
+    to.search_nodes += from.search_nodes;
+    to.largest_search = std::max(to.largest_search, from.largest_search);
+    to.branch_nodes += from.branch_nodes;
+    to.lp_calls += from.lp_calls;
+    to.lp_settled += from.lp_settled;
+    to.lp_fixed += from.lp_fixed;
+    to.local_searches += from.local_searches;
+    to.local_search_wins += from.local_search_wins;
+}
+
+// The incumbent of one branch node whose two children are solved on two
+// threads (solver::branch_in_parallel), in that node's terms: the size of
+// the largest set either child has found so far, counting v for the child
+// that takes it. Owner: the branch_in_parallel call, on its stack; the two
+// children's solvers raise `best` (atomic maximum) and read it, nothing else.
+struct shared_incumbent {
+    std::atomic<int> best{0};
+    int stop_at = 0;  // the node's stop_at: once best reaches it, both may stop
+
+    void raise(int size)
+    {
+        int now = best.load(std::memory_order_relaxed);
+        while (size > now && !best.compare_exchange_weak(now, size, std::memory_order_relaxed)) {
+        }
+    }
+};
+
+// On offsets. A child of a parallel branch node prunes by the incumbent the
+// other child shares. Its subproblems can compare with it only where their
+// sets extend to sets of the node by a known number of members: `offset`,
+// passed down with each question, counts the members the path from the node
+// holds (the taken vertex, a kernel's fixed members, the other components'
+// sizes); it is -1 where that number isn't known yet, in every component
+// but the last, whose sizes must come out exact and so are never pruned by
+// the incumbent. Outside a parallel node (shared_ null) an offset >= 0 only
+// marks a subproblem on such a path, one that may itself become a parallel
+// node.
 class solver {
 public:
     solver(const exact_options &options, exact_stats &stats) : options_(options), stats_(stats) {}
 
-    // exact_maximum's contract, with lower >= -1 (-1 accepts the empty set).
-    int solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
+    // exact_maximum's contract, with lower >= -1 (-1 accepts the empty set);
+    // offset as above.
+    int solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset = -1);
 
 private:
     int incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at,
                      std::vector<int> &out);
-    int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
-    int branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
+    int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset);
+    int branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset);
+    int branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at, std::vector<int> &out);
+    int floor_of(int lower, int offset) const;
+    void publish(int size, int offset);
 
     const exact_options &options_;
     exact_stats &stats_;
     int depth_ = 0;
     int lp_depth_ = 0;  // clique LPs on the current path (see lp_fix)
+    shared_incumbent *shared_ = nullptr;  // set in the solvers of a parallel node's children
 };
 
-int solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+// The size a set of a subproblem at `offset` must beat to matter: lower, or
+// what the shared incumbent makes of it when that is more (INT_MAX once the
+// parallel node has reached its stop_at: nothing more is wanted).
+int solver::floor_of(int lower, int offset) const
+{
+    if (shared_ == nullptr || offset < 0)
+        return lower;
+    const int best = shared_->best.load(std::memory_order_relaxed);
+    if (shared_->stop_at >= 1 && best >= shared_->stop_at)
+        return INT_MAX;
+    return std::max(lower, best - offset);
+}
+
+// A set of `size` members found at `offset`: the other child may prune by it.
+void solver::publish(int size, int offset)
+{
+    if (shared_ != nullptr && offset >= 0)
+        shared_->raise(offset + size);
+}
+
+int solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset)
 {
     out.clear();
     kernel k;
@@ -158,7 +230,8 @@ int solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &
         const bool last = i + 1 == parts.size();
         const int part_lower = last ? std::max(0, lower - total) : 0;
         const int part_stop = last && stop_at >= 1 ? std::max(1, stop_at - total) : 0;
-        const int size = solve_connected(part, part_lower, part_stop, part_set);
+        const int part_offset = last && offset >= 0 ? offset + total : -1;
+        const int size = solve_connected(part, part_lower, part_stop, part_set, part_offset);
         if (size <= part_lower)
             return lower;  // only the last part can come back empty-handed
         total += size;
@@ -168,11 +241,12 @@ int solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &
     if (total <= lower)
         return lower;
     out = k.lift(kernel_set);
+    publish(total, offset);
     return total;
 }
 
 // solve's contract for a connected, reduced, non-empty graph, lower >= 0.
-int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset)
 {
     if (options_.bipartite && bipartite_maximum(g, out)) {
         ++stats_.bipartite;
@@ -213,7 +287,16 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
             }
             return incumbent_then_lp(g, lower, stop_at, out);
         }
-        return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes);
+        // Raised by the shared incumbent, a search that finds nothing above
+        // the raised floor has found nothing this question wants.
+        const int floor = floor_of(lower, offset);
+        if (floor == lower)
+            return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes);
+        const int size = floor >= g.size ? floor : dense_maximum(g, floor, stop_at, out, &stats_.search_nodes);
+        if (size > floor)
+            return size;
+        out.clear();
+        return lower;
     }
     // A greedy set is the incumbent to beat when it beats lower: branching
     // then only has to prove it maximum, which the bounds often do at once.
@@ -223,10 +306,11 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
         if (greedy > lower)
             return greedy;
         out.clear();
-        return branch(g, lower, stop_at, out);
+        return branch(g, lower, stop_at, out, offset);
     }
+    publish(greedy, offset);
     std::vector<int> better;
-    const int size = branch(g, greedy, stop_at, better);
+    const int size = branch(g, greedy, stop_at, better, offset);
     if (size > greedy)
         out.swap(better);
     return std::max(size, greedy);
@@ -384,19 +468,24 @@ int solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> 
 // clique-cover bound and, where it can do better (sparse graphs with few
 // triangles, such as the Insertions family: 703 against 746 for alpha 701),
 // the LP bound.
-int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset)
 {
     out.clear();
     ++stats_.branch_nodes;
     // The LP optimum is at least n/2 (every vertex at one half is feasible),
     // so it is only worth computing when the cover bound is above that.
+    const int floor = floor_of(lower, offset);
+    if (floor >= g.size)
+        return lower;
     const int cover = clique_cover_bound(g);
-    if (cover <= lower || (cover > g.size / 2 && lp_bound(g) <= lower))
+    if (cover <= floor || (cover > g.size / 2 && lp_bound(g) <= floor))
         return lower;
     int v = 0;
     for (int x = 1; x < g.size; ++x)
         if (g.degree(x) > g.degree(v))
             v = x;
+    if (shared_ == nullptr && offset >= 0 && engine_threads() > 1 && g.size >= parallel_min_vertices)
+        return branch_in_parallel(g, v, lower, stop_at, out);
 
     const descend guard(depth_);
     int best = lower;
@@ -409,7 +498,7 @@ int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> 
         if (x != v)
             rest.push_back(x);
     induce(g, rest.data(), static_cast<int>(rest.size()), local_of, child);
-    const int without_v = solve(child, best, stop_at, found);
+    const int without_v = solve(child, best, stop_at, found, offset);
     if (without_v > best) {
         best = without_v;
         for (int x : found)
@@ -429,12 +518,74 @@ int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> 
             rest.push_back(x);
     induce(g, rest.data(), static_cast<int>(rest.size()), local_of, child);
     const int child_stop = stop_at >= 1 ? std::max(1, stop_at - 1) : 0;
-    const int with_v = solve(child, best - 1, child_stop, found);
+    const int with_v = solve(child, best - 1, child_stop, found, offset >= 0 ? offset + 1 : -1);
     if (with_v > best - 1) {
         best = with_v + 1;
         out.clear();
         for (int x : found)
             out.push_back(rest[at(x)]);
+        out.push_back(v);
+        std::sort(out.begin(), out.end());
+    }
+    return best;
+}
+
+// branch's contract, with v chosen, for a node on an exact path outside any
+// parallel node: its two children, without v and with it, are solved at the
+// same time on two threads, each by a solver of its own, sharing an
+// incumbent. In the order of one thread the child with v starts from the
+// size the child without v found; here it starts lower, and prunes as the
+// incumbent rises. The largest size is the same either way; which set of
+// that size comes back may differ. The first branch node of a question is
+// usually the one such node (the children's solvers make none of their own),
+// which splits the search tree in two uneven halves: a first step, not
+// McCreesh and Prosser's work splitting.
+int solver::branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at, std::vector<int> &out)
+{
+    std::vector<int> rest[2], local_of(at(g.size), -1), found[2];
+    csr_graph child[2];
+    for (int x = 0; x < g.size; ++x)
+        if (x != v)
+            rest[0].push_back(x);
+    std::vector<unsigned char> gone(at(g.size), 0);
+    gone[at(v)] = 1;
+    for (const int *u = g.begin(v); u != g.end(v); ++u)
+        gone[at(*u)] = 1;
+    for (int x = 0; x < g.size; ++x)
+        if (!gone[at(x)])
+            rest[1].push_back(x);
+    for (int k = 0; k < 2; ++k)
+        induce(g, rest[k].data(), static_cast<int>(rest[k].size()), local_of, child[k]);
+
+    shared_incumbent incumbent;
+    incumbent.best.store(std::max(0, lower), std::memory_order_relaxed);
+    incumbent.stop_at = stop_at;
+    exact_stats task_stats[2];
+    int size[2] = {lower, lower - 1};
+    parallel_for_each(2, [&](int k) {
+        solver task(options_, task_stats[k]);
+        task.shared_ = &incumbent;
+        task.depth_ = depth_ + 1;
+        task.lp_depth_ = lp_depth_;
+        if (k == 0)
+            size[0] = task.solve(child[0], lower, stop_at, found[0], 0);
+        else
+            size[1] = task.solve(child[1], lower - 1, stop_at >= 1 ? std::max(1, stop_at - 1) : 0, found[1], 1);
+    });
+    add_stats(stats_, task_stats[0]);
+    add_stats(stats_, task_stats[1]);
+
+    int best = lower;
+    if (size[0] > best) {
+        best = size[0];
+        for (int x : found[0])
+            out.push_back(rest[0][at(x)]);
+    }
+    if (size[1] + 1 > best) {
+        best = size[1] + 1;
+        out.clear();
+        for (int x : found[1])
+            out.push_back(rest[1][at(x)]);
         out.push_back(v);
         std::sort(out.begin(), out.end());
     }
@@ -449,6 +600,6 @@ int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &
     ++stats.calls;
     stats.vertices += g.size;
     solver s(options, stats);
-    return s.solve(g, lower, stop_at, out);
+    return s.solve(g, lower, stop_at, out, 0);
 }
 
