@@ -24,7 +24,9 @@
 //                 elsewhere a one-member swap, or an exact search of the one
 //                 component the decision can change
 //   exact_mis     exact size questions by branch and reduce: reduce, split
-//                 into components, solve each by the cheapest exact method;
+//                 into components, solve each by the cheapest exact method
+//                 (the first branch node's subtrees on the threads, sharing
+//                 an incumbent);
 //                 a question the bitset search doesn't settle soon gets a
 //                 local-search incumbent, then the clique LP, whose reduced
 //                 costs drop and force vertices, and prune every node of

@@ -8,6 +8,10 @@
 //
 // The search nodes are induced subgraphs with their own numbering, so a
 // branch costs a copy of what is left; the reductions usually leave little.
+//
+// With several threads, the first branch node of a question splits its
+// search into a few subtrees solved at once, sharing an incumbent
+// (branch_in_parallel); everything below runs on its task's thread.
 #include "exact_mis.h"
 
 #include <algorithm>
@@ -132,11 +136,11 @@ void add_stats(exact_stats &to, const exact_stats &from)
     to.local_search_wins += from.local_search_wins;
 }
 
-// The incumbent of one branch node whose two children are solved on two
-// threads (solver::branch_in_parallel), in that node's terms: the size of
-// the largest set either child has found so far, counting v for the child
-// that takes it. Owner: the branch_in_parallel call, on its stack; the two
-// children's solvers raise `best` (atomic maximum) and read it, nothing else.
+// The incumbent of one branch node whose subtrees are solved on the
+// engine's threads (solver::branch_in_parallel), in that node's terms: the
+// size of the largest set any subtree has found so far, counting the vertex
+// a subtree takes. Owner: the branch_in_parallel call, on its stack; the
+// subtrees' solvers raise `best` (atomic maximum) and read it, nothing else.
 struct shared_incumbent {
     std::atomic<int> best{0};
     int stop_at = 0;  // the node's stop_at: once best reaches it, both may stop
@@ -149,8 +153,8 @@ struct shared_incumbent {
     }
 };
 
-// On offsets. A child of a parallel branch node prunes by the incumbent the
-// other child shares. Its subproblems can compare with it only where their
+// On offsets. A subtree of a parallel branch node prunes by the incumbent
+// the others share. Its subproblems can compare with it only where their
 // sets extend to sets of the node by a known number of members: `offset`,
 // passed down with each question, counts the members the path from the node
 // holds (the taken vertex, a kernel's fixed members, the other components'
@@ -531,63 +535,94 @@ int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> 
 }
 
 // branch's contract, with v chosen, for a node on an exact path outside any
-// parallel node: its two children, without v and with it, are solved at the
-// same time on two threads, each by a solver of its own, sharing an
-// incumbent. In the order of one thread the child with v starts from the
-// size the child without v found; here it starts lower, and prunes as the
-// incumbent rises. The largest size is the same either way; which set of
-// that size comes back may differ. The first branch node of a question is
-// usually the one such node (the children's solvers make none of their own),
-// which splits the search tree in two uneven halves: a first step, not
-// McCreesh and Prosser's work splitting.
+// parallel node, its subtrees solved on the engine's threads. The sets of g
+// are split as branching on v, then on a vertex of largest degree of g - v,
+// and so on for `chain` vertices v_1..v_c would split them: the sets
+// without any v_i (task 0), and for each i the sets without v_1..v_{i-1}
+// that hold v_i (task i). Each task is solved by a solver of its own; they
+// share an incumbent, by which each prunes as it rises. Task 0, the
+// largest, is handed out first; the others, each smaller than the last,
+// follow in order. In the order of one thread every branch starts from the
+// size found before it; here the later tasks start lower and catch up
+// through the incumbent. The largest size is the same either way; which set
+// of that size comes back may differ. The tasks' solvers make no parallel
+// nodes of their own (work started inside shared work stays on its thread),
+// so this split is the only one of the question: a first step, not McCreesh
+// and Prosser's work splitting on demand.
 int solver::branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at, std::vector<int> &out)
 {
-    std::vector<int> rest[2], local_of(at(g.size), -1), found[2];
-    csr_graph child[2];
-    for (int x = 0; x < g.size; ++x)
-        if (x != v)
-            rest[0].push_back(x);
+    const int chain = std::min(g.size, 4 * engine_threads() - 1);
+    std::vector<int> picked{v}, degree(at(g.size));
     std::vector<unsigned char> gone(at(g.size), 0);
-    gone[at(v)] = 1;
-    for (const int *u = g.begin(v); u != g.end(v); ++u)
-        gone[at(*u)] = 1;
     for (int x = 0; x < g.size; ++x)
-        if (!gone[at(x)])
-            rest[1].push_back(x);
-    for (int k = 0; k < 2; ++k)
+        degree[at(x)] = g.degree(x);
+    for (;;) {
+        const int last = picked.back();
+        gone[at(last)] = 1;
+        for (const int *u = g.begin(last); u != g.end(last); ++u)
+            --degree[at(*u)];
+        if (static_cast<int>(picked.size()) == chain)
+            break;
+        int next = -1;
+        for (int x = 0; x < g.size; ++x)
+            if (!gone[at(x)] && (next < 0 || degree[at(x)] > degree[at(next)]))
+                next = x;
+        picked.push_back(next);
+    }
+
+    const std::size_t tasks = picked.size() + 1;
+    std::vector<std::vector<int>> rest(tasks), found(tasks);
+    std::vector<csr_graph> child(tasks);
+    std::vector<int> local_of(at(g.size), -1);
+    std::vector<unsigned char> out_of(at(g.size), 0);
+    for (std::size_t k = 0; k < tasks; ++k) {
+        // Task k >= 1 drops v_1..v_{k-1} and takes v_k; task 0 drops them all.
+        const std::size_t dropped = k == 0 ? picked.size() : k - 1;
+        std::fill(out_of.begin(), out_of.end(), 0);
+        for (std::size_t i = 0; i < dropped; ++i)
+            out_of[at(picked[i])] = 1;
+        if (k >= 1) {
+            const int taken = picked[k - 1];
+            out_of[at(taken)] = 1;
+            for (const int *u = g.begin(taken); u != g.end(taken); ++u)
+                out_of[at(*u)] = 1;
+        }
+        for (int x = 0; x < g.size; ++x)
+            if (!out_of[at(x)])
+                rest[k].push_back(x);
         induce(g, rest[k].data(), static_cast<int>(rest[k].size()), local_of, child[k]);
+    }
 
     shared_incumbent incumbent;
     incumbent.best.store(std::max(0, lower), std::memory_order_relaxed);
     incumbent.stop_at = stop_at;
-    exact_stats task_stats[2];
-    int size[2] = {lower, lower - 1};
-    parallel_for_each(2, [&](int k) {
-        solver task(options_, task_stats[k]);
+    std::vector<exact_stats> task_stats(tasks);
+    std::vector<int> size(tasks);
+    const int take_stop = stop_at >= 1 ? std::max(1, stop_at - 1) : 0;
+    parallel_for_each(static_cast<int>(tasks), [&](int k) {
+        const std::size_t t = at(k);
+        solver task(options_, task_stats[t]);
         task.shared_ = &incumbent;
         task.depth_ = depth_ + 1;
         task.lp_depth_ = lp_depth_;
-        if (k == 0)
-            size[0] = task.solve(child[0], lower, stop_at, found[0], 0);
-        else
-            size[1] = task.solve(child[1], lower - 1, stop_at >= 1 ? std::max(1, stop_at - 1) : 0, found[1], 1);
+        size[t] = k == 0 ? task.solve(child[t], lower, stop_at, found[t], 0)
+                         : task.solve(child[t], lower - 1, take_stop, found[t], 1);
     });
-    add_stats(stats_, task_stats[0]);
-    add_stats(stats_, task_stats[1]);
 
     int best = lower;
-    if (size[0] > best) {
-        best = size[0];
-        for (int x : found[0])
-            out.push_back(rest[0][at(x)]);
-    }
-    if (size[1] + 1 > best) {
-        best = size[1] + 1;
+    for (std::size_t k = 0; k < tasks; ++k) {
+        add_stats(stats_, task_stats[k]);
+        const int with = k == 0 ? size[k] : size[k] + 1;
+        if (with <= best)
+            continue;
+        best = with;
         out.clear();
-        for (int x : found[1])
-            out.push_back(rest[1][at(x)]);
-        out.push_back(v);
-        std::sort(out.begin(), out.end());
+        for (int x : found[k])
+            out.push_back(rest[k][at(x)]);
+        if (k >= 1) {
+            out.push_back(picked[k - 1]);
+            std::sort(out.begin(), out.end());
+        }
     }
     return best;
 }

@@ -36,8 +36,10 @@ int set_engine_threads(int threads);
 int engine_threads();
 
 // Searches of graphs with fewer vertices than this stay on one thread: they
-// end before tasks would pay for themselves. 64 by default; tests lower it
-// to 0 to run the parallel search on small graphs.
+// end before tasks would pay for themselves. Both parallel searches go by
+// it: the bitset search's graph, and the branch and reduce's first branch
+// node. 64 by default; tests lower it to 0 to run the parallel searches on
+// small graphs.
 extern int parallel_min_vertices;
 
 // A search of up to 64 vertices first runs alone for this many nodes (a
