@@ -648,14 +648,73 @@ TEST(EngineFirstMet, ClassesAreMaximumOnMidSizedGraphs) {
 
 // ---- Exact size questions, asked directly --------------------------------
 
-// The exact solver's contract for every `lower` from -1 to the maximum, with
-// and without an early stop: a return above lower is the maximum (or
-// stop_at) and comes with an independent set of that size; a return of
-// lower means nothing larger exists, and comes with nothing. Branching is
-// forced down to the last vertex. On two threads the first branch node
-// solves its two children at once, sharing an incumbent that starts at
-// lower: with lower just below the maximum, a child must still find the one
-// set that beats it, through every component split on its way.
+// Asks the exact solver about a graph of n <= 63 nodes for every `lower`
+// from -1 to the maximum, with and without an early stop. Its contract: a
+// return above lower is the maximum (or stop_at) and comes with an
+// independent set of that size; a return of lower means nothing larger
+// exists, and comes with nothing.
+void check_exact_contract(int n, const edge_list &edges, const exact_options &options) {
+    std::vector<std::uint64_t> adj(n, 0);
+    for (auto [a, b] : edges) {
+        adj[a - 1] |= std::uint64_t{1} << (b - 1);
+        adj[b - 1] |= std::uint64_t{1} << (a - 1);
+    }
+    const int alpha = max_independent(adj, (std::uint64_t{1} << n) - 1);
+    linked_edges list(edges);
+    csr_graph g;
+    ASSERT_TRUE(build_graph_view(g, n, list.head()));
+    for (int lower = -1; lower <= alpha; ++lower)
+        for (int stop_at : {0, alpha}) {
+            SCOPED_TRACE(describe(n, edges, std::vector<unsigned char>(n, 0)) + " lower " + std::to_string(lower) +
+                         " stop_at " + std::to_string(stop_at));
+            exact_stats stats;
+            std::vector<int> out;
+            const int size = exact_maximum(g, lower, stop_at, out, options, stats);
+            if (lower >= alpha) {
+                ASSERT_EQ(size, lower);
+                ASSERT_TRUE(out.empty());
+                continue;
+            }
+            ASSERT_EQ(size, alpha);
+            ASSERT_EQ(static_cast<int>(out.size()), alpha);
+            std::uint64_t set = 0;
+            for (int v : out) set |= std::uint64_t{1} << v;
+            ASSERT_EQ(std::popcount(set), alpha);
+            for (int v : out) ASSERT_EQ(adj[v] & set, 0u);
+        }
+}
+
+// A graph where the maximum sets hold a hub h, and a greedy set falls short
+// in a component of what taking h leaves: `copies` copies of a 6-node
+// gadget whose greedy set (least degree first) has 2 nodes against 3, a
+// path of `path` nodes, a clique Q of q nodes joined to every path node and
+// to the first node of each copy, and h joined to Q alone. Taking a node of
+// Q loses the path, so every maximum set holds h; taking h, or dropping all
+// of Q, leaves the copies and the path as components, the path the largest.
+// The nodes of Q have the largest degrees, so a parallel split's chain
+// (7 nodes on two threads) stays inside Q when q >= 7.
+edge_list hub_fixture(int copies, int path, int q) {
+    static const std::pair<int, int> gadget[] = {{0, 1}, {0, 2}, {0, 5}, {1, 5}, {2, 4}, {2, 5}, {3, 4}, {3, 5}};
+    edge_list edges;
+    for (int c = 0; c < copies; ++c)
+        for (auto [a, b] : gadget) edges.push_back({6 * c + a + 1, 6 * c + b + 1});
+    const int first_path = 6 * copies + 1, first_q = first_path + path, hub = first_q + q;
+    for (int k = 0; k + 1 < path; ++k) edges.push_back({first_path + k, first_path + k + 1});
+    for (int i = 0; i < q; ++i) {
+        for (int j = i + 1; j < q; ++j) edges.push_back({first_q + i, first_q + j});
+        for (int k = 0; k < path; ++k) edges.push_back({first_path + k, first_q + i});
+        for (int c = 0; c < copies; ++c) edges.push_back({6 * c + 1, first_q + i});
+        edges.push_back({first_q + i, hub});
+    }
+    return edges;
+}
+
+// The contract on random graphs and on hub graphs, with branching forced
+// down to the last vertex, on one thread and on two. On two the first branch
+// node solves its subtrees at once, sharing an incumbent that starts at
+// lower: with lower just below the maximum, the subtree that holds the
+// maximum sets must still find one, through every component split on its
+// way, without taking a component's greedy set for its size.
 TEST(ExactMaximum, HonoursItsContractForEveryLowerBound) {
     std::mt19937 rng(4242);
     exact_options options;
@@ -673,38 +732,20 @@ TEST(ExactMaximum, HonoursItsContractForEveryLowerBound) {
             const int n = 24 + static_cast<int>(rng() % 36);
             const double density = (2.0 + (rng() % 100) / 16.0) / n;
             edge_list edges;
-            std::vector<std::uint64_t> adj(n, 0);
             for (int a = 1; a <= n; ++a)
                 for (int b = a + 1; b <= n; ++b)
-                    if (std::uniform_real_distribution<double>(0, 1)(rng) < density) {
-                        edges.push_back({a, b});
-                        adj[a - 1] |= std::uint64_t{1} << (b - 1);
-                        adj[b - 1] |= std::uint64_t{1} << (a - 1);
-                    }
-            const int alpha = max_independent(adj, (std::uint64_t{1} << n) - 1);
-            linked_edges list(edges);
-            csr_graph g;
-            ASSERT_TRUE(build_graph_view(g, n, list.head()));
-            for (int lower = -1; lower <= alpha; ++lower)
-                for (int stop_at : {0, alpha}) {
-                    SCOPED_TRACE(describe(n, edges, std::vector<unsigned char>(n, 0)) + " lower " +
-                                 std::to_string(lower) + " stop_at " + std::to_string(stop_at));
-                    exact_stats stats;
-                    std::vector<int> out;
-                    const int size = exact_maximum(g, lower, stop_at, out, options, stats);
-                    if (lower >= alpha) {
-                        ASSERT_EQ(size, lower);
-                        ASSERT_TRUE(out.empty());
-                        continue;
-                    }
-                    ASSERT_EQ(size, alpha);
-                    ASSERT_EQ(static_cast<int>(out.size()), alpha);
-                    std::uint64_t set = 0;
-                    for (int v : out) set |= std::uint64_t{1} << v;
-                    ASSERT_EQ(std::popcount(set), alpha);
-                    for (int v : out) ASSERT_EQ(adj[v] & set, 0u);
-                }
+                    if (std::uniform_real_distribution<double>(0, 1)(rng) < density) edges.push_back({a, b});
+            check_exact_contract(n, edges, options);
+            if (::testing::Test::HasFatalFailure()) return;
         }
+        options.rules = reduction_rules{false, false, false};
+        options.bipartite = false;
+        for (int copies : {1, 2})
+            for (int path : {8, 11, 14})
+                for (int q : {2, 7, 10}) {
+                    check_exact_contract(6 * copies + path + q + 1, hub_fixture(copies, path, q), options);
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
     }
 }
 

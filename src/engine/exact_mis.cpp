@@ -476,11 +476,11 @@ int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> 
 {
     out.clear();
     ++stats_.branch_nodes;
-    // The LP optimum is at least n/2 (every vertex at one half is feasible),
-    // so it is only worth computing when the cover bound is above that.
     const int floor = floor_of(lower, offset);
     if (floor >= g.size)
         return lower;
+    // The LP optimum is at least n/2 (every vertex at one half is feasible),
+    // so it is only worth computing when the cover bound is above that.
     const int cover = clique_cover_bound(g);
     if (cover <= floor || (cover > g.size / 2 && lp_bound(g) <= floor))
         return lower;
