@@ -715,6 +715,7 @@ std::vector<engine_setup> engine_setups()
             {"search (sparse)", sparse},
             {"search (sparse, no reductions)", bare},
             {"search (sparse, branch and reduce)", branching},
+            {"search (sparse, branch and reduce, 2 threads)", branching, 2},
             {"search (sparse, clique LP on every question)", lp},
             {"search (automatic, size search handed over, 2 threads)", size_handover, 2, 6}};
 }
