@@ -143,7 +143,7 @@ void add_stats(exact_stats &to, const exact_stats &from)
 // subtrees' solvers raise `best` (atomic maximum) and read it, nothing else.
 struct shared_incumbent {
     std::atomic<int> best{0};
-    int stop_at = 0;  // the node's stop_at: once best reaches it, both may stop
+    int stop_at = 0;  // the node's stop_at: once best reaches it, every subtree may stop
 
     void raise(int size)
     {
@@ -186,7 +186,7 @@ private:
     exact_stats &stats_;
     int depth_ = 0;
     int lp_depth_ = 0;  // clique LPs on the current path (see lp_fix)
-    shared_incumbent *shared_ = nullptr;  // set in the solvers of a parallel node's children
+    shared_incumbent *shared_ = nullptr;  // set in the solvers of a parallel node's subtrees
 };
 
 // The size a set of a subproblem at `offset` must beat to matter: lower, or
@@ -202,7 +202,7 @@ int solver::floor_of(int lower, int offset) const
     return std::max(lower, best - offset);
 }
 
-// A set of `size` members found at `offset`: the other child may prune by it.
+// A set of `size` members found at `offset`: the other subtrees may prune by it.
 void solver::publish(int size, int offset)
 {
     if (shared_ != nullptr && offset >= 0)
