@@ -119,6 +119,8 @@ void greedy_set(const csr_graph &g, std::vector<int> &out)
     std::sort(out.begin(), out.end());
 }
 
+// Adds the counters of a subtree's solver to its parent's: sums, and the
+// larger of the two largest searches.
 void add_stats(exact_stats &to, const exact_stats &from)
 {
     to.calls += from.calls;
@@ -294,8 +296,6 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
         // Raised by the shared incumbent, a search that finds nothing above
         // the raised floor has found nothing this question wants.
         const int floor = floor_of(lower, offset);
-        if (floor == lower)
-            return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes);
         const int size = floor >= g.size ? floor : dense_maximum(g, floor, stop_at, out, &stats_.search_nodes);
         if (size > floor)
             return size;
