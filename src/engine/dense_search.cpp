@@ -292,14 +292,23 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     const int cover_by_degree = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
     std::swap(node_of_, by_number);
     build_rows(g);
-    // On a tie, dense graphs keep node-number order (regular structured
-    // graphs tie at the root yet cover far better by rows deeper down), sparse
-    // ones ascending degree (measured on the mug and Insertions graphs).
+    // On a tie, dense graphs keep node-number order when they are numbered
+    // row by row (regular structured graphs tie at the root yet cover far
+    // better by rows deeper down), sparse ones ascending degree (measured on
+    // the mug and Insertions graphs). Numbered row by row means that most
+    // nodes are adjacent to the next: without that test the tie also went to
+    // number order on randomly numbered graphs, where it is no better than
+    // any other order and can be far worse than the degree order (a question
+    // of le450_25d's first class, 369 nodes: 2.4 s by degree, not within 60 s
+    // by number; the whole colouring went from over 10 minutes to 67 s).
     long long degree_sum = 0;
     for (int v : node_of_) degree_sum += deg[v];
     const bool dense = degree_sum >= 8LL * m_;
+    int next_adjacent = 0;
+    for (int i = 0; i + 1 < m_; ++i) next_adjacent += bits_test(row(i), i + 1);
+    const bool by_rows = 2 * next_adjacent >= m_ - 1;
     const int cover_by_number = partition(all.data(), m_ + 2, lv(0), scratch.data(), true);
-    if (cover_by_number > cover_by_degree || (cover_by_number == cover_by_degree && !dense)) {
+    if (cover_by_number > cover_by_degree || (cover_by_number == cover_by_degree && !(dense && by_rows))) {
         std::swap(node_of_, by_number);
         build_rows(g);
     }
