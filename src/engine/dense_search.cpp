@@ -295,12 +295,13 @@ searcher::searcher(const csr_graph &g) : pos_of_(g.size, -1) {
     // On a tie, dense graphs keep node-number order when they are numbered
     // row by row (regular structured graphs tie at the root yet cover far
     // better by rows deeper down), sparse ones ascending degree (measured on
-    // the mug and Insertions graphs). Numbered row by row means that most
-    // nodes are adjacent to the next: without that test the tie also went to
-    // number order on randomly numbered graphs, where it is no better than
-    // any other order and can be far worse than the degree order (a question
-    // of le450_25d's first class, 369 nodes: 2.4 s by degree, not within 60 s
-    // by number; the whole colouring went from over 10 minutes to 67 s).
+    // the mug and Insertions graphs). Numbered row by row means that at
+    // least half the nodes are adjacent to the next: without that test the
+    // tie also went to number order on randomly numbered graphs, where it is
+    // no better than any other order and can be far worse than the degree
+    // order (a question of le450_25d's first class, 369 nodes: 2.4 s by
+    // degree, not within 60 s by number; the whole colouring went from over
+    // 10 minutes to 80 s on one thread, 47 s on two).
     long long degree_sum = 0;
     for (int v : node_of_) degree_sum += deg[v];
     const bool dense = degree_sum >= 8LL * m_;
