@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "edge_builder.h"
+#include "format_readers.h"
+#include "graph_format.h"
 #include "input_stream.h"
 #include "text_reader.h"
 
@@ -46,11 +48,19 @@ load_status read_plain(text_reader &reader, edge_builder &builder, load_result *
     }
 }
 
+// The 'p' lines a DIMACS-family reading takes.
+enum dimacs_family {
+    family_any,    // the format was detected: any of the layouts below
+    family_dimacs, // "p edge", "p col"
+    family_pace,   // "p td", "p tw", "p sp"
+};
+
 // Reads the DIMACS edge format: "c" comment lines anywhere, one "p edge N M"
 // (or "p col N M") line before any edge, then "e U V" lines; blank lines are
 // allowed. M is read but not checked: many published files count each edge
-// twice.
-load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result *result)
+// twice. A "p td", "p tw" or "p sp" line (where the family allows it) hands
+// the rest of the file to the PACE reader.
+load_status read_dimacs(text_reader &reader, edge_builder &builder, dimacs_family family, load_result *result)
 {
     bool have_problem = false;
     int n = 0;
@@ -75,7 +85,10 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
             word edges{};
             if (!read_field(reader, format, line, "'p'", result))
                 return load_invalid;
-            if (!word_is(format, "edge") && !word_is(format, "col")) {
+            const bool dimacs = word_is(format, "edge") || word_is(format, "col");
+            const bool arcs = word_is(format, "sp");
+            const bool pace = word_is(format, "td") || word_is(format, "tw") || arcs;
+            if (!(dimacs && family != family_pace) && !(pace && family != family_dimacs)) {
                 reject(result, "line %ld: unknown format '%s' on 'p' line", line, show(format).text);
                 return load_invalid;
             }
@@ -91,6 +104,15 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
                 return load_invalid;
             have_problem = true;
             n = nodes.value;
+            if (pace) {
+                result->node_count = n;
+                return read_pace_lines(reader, builder, n, arcs ? pace_arcs : pace_edges, result);
+            }
+        } else if (family == family_pace && type.is_number) {
+            // A PACE edge before the 'p' line (after it, the PACE reader has
+            // the rest of the file).
+            reject(result, "line %ld: edge before the 'p' line", line);
+            return load_invalid;
         } else if (word_is(type, "e")) {
             if (!have_problem) {
                 reject(result, "line %ld: edge before the 'p' line", line);
@@ -143,11 +165,34 @@ load_status read_graph(text_reader &reader, const load_options &options, load_re
     static edge_builder builder; // loads never overlap
     memory_budget budget{options.memory_limit == 0 ? default_memory_budget() : options.memory_limit, 0};
     builder_start(builder, &budget);
-    // A file whose first non-blank line starts with 'c' or 'p' is a DIMACS
-    // edge file; anything else is the plain format.
-    skip_space(reader, false);
-    const bool dimacs = has_byte(reader) && (reader.block[reader.pos] == 'c' || reader.block[reader.pos] == 'p');
-    load_status status = dimacs ? read_dimacs(reader, builder, result) : read_plain(reader, builder, result);
+    graph_format format = options.format;
+    if (format == format_detect)
+        format = format_from_file_name(options.name);
+    const bool detected = format == format_detect;
+    if (detected)
+        format = format_from_content(reader);
+    load_status status = load_invalid;
+    switch (format) {
+    case format_detect:
+    case format_plain:
+        status = read_plain(reader, builder, result);
+        break;
+    case format_dimacs:
+        status = read_dimacs(reader, builder, detected ? family_any : family_dimacs, result);
+        break;
+    case format_pace:
+        status = read_dimacs(reader, builder, family_pace, result);
+        break;
+    case format_metis:
+        status = read_metis(reader, builder, result);
+        break;
+    case format_edges:
+        status = read_edge_list(reader, builder, result);
+        break;
+    case format_mtx:
+        status = read_matrix_market(reader, builder, result);
+        break;
+    }
     if (status == load_ok && !flush_edges(builder))
         status = load_no_memory;
     // A failing source anywhere outranks what the bytes before it looked
