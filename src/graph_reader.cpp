@@ -159,6 +159,31 @@ load_status stream_failure(const input_stream &source, load_result *result)
     return load_cannot_read;
 }
 
+// Unpacked bytes a rejected compressed file is read on for, to see whether
+// the compression's own checks fail there.
+constexpr size_t damage_lookahead = size_t{64} << 20;
+
+// After a compressed file's text was rejected: unpacks up to
+// damage_lookahead more bytes (without reading them as text) and marks the
+// reader failed when the compressed data proves damaged there. A damaged
+// stream's garbage usually fails as text before the damage is detected (the
+// checksums come at the ends of blocks and streams); the message should
+// name the damage, not the garbage. Damage further on is not looked for, so
+// that rejecting an early line of a huge file stays quick.
+void look_for_damage(text_reader &reader)
+{
+    if (reader.source->kind == input_plain)
+        return;
+    for (size_t unpacked = 0; unpacked < damage_lookahead;) {
+        const size_t got = input_read(reader.source, reader.block, text_block_size);
+        if (got == 0) {
+            reader.failed = reader.source->state != input_end;
+            return;
+        }
+        unpacked += got;
+    }
+}
+
 // Reads the graph in the format the options and the content say.
 load_status read_graph(text_reader &reader, const load_options &options, load_result *result)
 {
@@ -195,8 +220,11 @@ load_status read_graph(text_reader &reader, const load_options &options, load_re
     }
     if (status == load_ok && !flush_edges(builder))
         status = load_no_memory;
+    if (status == load_invalid && !reader.failed)
+        look_for_damage(reader);
     // A failing source anywhere outranks what the bytes before it looked
-    // like: the reader only sees the end of the file after the failure.
+    // like: the reader only sees the end of the file after the failure, and
+    // damaged compressed data often unpacks to garbage first.
     if (reader.failed)
         status = stream_failure(*reader.source, result);
     if (status != load_ok) {
