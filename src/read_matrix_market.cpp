@@ -44,14 +44,16 @@ bool word_in(const word &w, std::initializer_list<const char *> texts)
     return false;
 }
 
-// One word of the header line: accepted, known but refused, or unknown.
+// One word of the header line: accepted, known but refused ("'WORD' NOUN
+// can't be read (only ACCEPTED)"), or unknown.
 bool check_header_word(const word &w, std::initializer_list<const char *> accepted,
-                       std::initializer_list<const char *> refused, const char *kind, load_result *result)
+                       std::initializer_list<const char *> refused, const char *noun, const char *accepted_text,
+                       load_result *result)
 {
     if (word_in(w, accepted))
         return true;
     if (word_in(w, refused))
-        return reject(result, "line %ld: '%s' matrices can't be read (only %s)", w.line, show(w).text, kind);
+        return reject(result, "line %ld: '%s' %s can't be read (only %s)", w.line, show(w).text, noun, accepted_text);
     return reject(result, "line %ld: unknown word '%s' on the %%%%MatrixMarket line", w.line, show(w).text);
 }
 
@@ -69,14 +71,14 @@ bool read_banner(text_reader &reader, bool *has_value, load_result *result)
     word symmetry{};
     const char *type = "the %%MatrixMarket";
     if (!read_field(reader, object, line, type, result) ||
-        !check_header_word(object, {"matrix"}, {"vector"}, "matrix", result) ||
+        !check_header_word(object, {"matrix"}, {"vector"}, "objects", "matrix", result) ||
         !read_field(reader, layout, line, type, result) ||
-        !check_header_word(layout, {"coordinate"}, {"array"}, "coordinate", result) ||
+        !check_header_word(layout, {"coordinate"}, {"array"}, "matrices", "coordinate", result) ||
         !read_field(reader, field, line, type, result) ||
-        !check_header_word(field, {"pattern", "real", "double", "integer"}, {"complex"}, "pattern, real, integer",
-                           result) ||
+        !check_header_word(field, {"pattern", "real", "double", "integer"}, {"complex"}, "matrices",
+                           "pattern, real, integer", result) ||
         !read_field(reader, symmetry, line, type, result) ||
-        !check_header_word(symmetry, {"general", "symmetric", "skew-symmetric"}, {"hermitian"},
+        !check_header_word(symmetry, {"general", "symmetric", "skew-symmetric"}, {"hermitian"}, "matrices",
                            "general, symmetric, skew-symmetric", result) ||
         !check_line_end(reader, type, result))
         return false;

@@ -11,7 +11,7 @@ std::string gzip(const std::string &text)
 {
     z_stream z{};
     // 16 + the largest window: a gzip wrapper around the deflate data.
-    if (deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2");
     std::string out(deflateBound(&z, text.size()), '\0');
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
@@ -29,7 +29,7 @@ std::string xz(const std::string &text)
 {
     std::string out(lzma_stream_buffer_bound(text.size()), '\0');
     size_t used = 0;
-    if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t *>(text.data()),
+    if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t *>(text.data()),
                                 text.size(), reinterpret_cast<uint8_t *>(out.data()), &used, out.size()) != LZMA_OK)
         throw std::runtime_error("lzma_easy_buffer_encode");
     out.resize(used);
@@ -42,7 +42,7 @@ std::string bzip2(const std::string &text)
     unsigned length = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
     std::string out(length, '\0');
     if (BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char *>(text.data()),
-                                 static_cast<unsigned>(text.size()), 9, 0, 0) != BZ_OK)
+                                 static_cast<unsigned>(text.size()), 1, 0, 0) != BZ_OK)
         throw std::runtime_error("BZ2_bzBuffToBuffCompress");
     out.resize(length);
     return out;

@@ -7,7 +7,9 @@
 
 enum class packing { none, gzip, xz, bzip2 };
 
-// text compressed as one stream of the given kind (none: text itself).
+// text compressed as one stream of the given kind (none: text itself), at
+// each tool's fastest level: bzip2's smallest blocks, so larger texts take
+// several.
 std::string pack(const std::string &text, packing kind);
 
 // "plain", "gzip", "xz", "bzip2", for test traces; ".gz" and the like for
