@@ -1,8 +1,10 @@
 #include "edge_builder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,10 +32,24 @@ size_t default_memory_budget()
     return limit;
 }
 
+void *index_table(size_t bytes)
+{
+    constexpr size_t huge_page = size_t{2} << 20;
+    if (bytes < 4 * huge_page)
+        return std::calloc(1, bytes);
+    const size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+    void *table = std::aligned_alloc(huge_page, rounded);
+    if (table == nullptr)
+        return nullptr;
+    // Only advice: a kernel without huge pages still gives zeroed memory.
+    madvise(table, rounded, MADV_HUGEPAGE);
+    std::memset(table, 0, bytes);
+    return table;
+}
+
 namespace {
 
-// Slots hold a pair's key plus one, so that a zeroed table is an empty one:
-// calloc hands out fresh zero pages without writing them.
+// Slots hold a pair's key plus one, so that a zeroed table is an empty one.
 constexpr uint64_t empty_slot = 0;
 
 // A matched pair's slot has the top bit set. Matches are only made on pairs of
@@ -48,16 +64,18 @@ uint64_t pair_key(int a, int b)
     return (uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b)) + 1;
 }
 
-size_t slot_of(uint64_t key, size_t capacity)
+// splitmix64's finaliser: consecutive node numbers spread over the table.
+uint64_t mix(uint64_t key)
 {
-    // splitmix64's finaliser: consecutive node numbers spread over the table.
     key ^= key >> 30;
     key *= 0xbf58476d1ce4e5b9ULL;
     key ^= key >> 27;
     key *= 0x94d049bb133111ebULL;
     key ^= key >> 31;
-    return static_cast<size_t>(key) & (capacity - 1);
+    return key;
 }
+
+size_t slot_of(uint64_t key, size_t capacity) { return static_cast<size_t>(mix(key)) & (capacity - 1); }
 
 // The key bits of a slot: all of them, or all but matched_flag once the
 // table holds matches.
@@ -70,7 +88,7 @@ bool grow_index(edge_builder &builder)
     const size_t capacity = builder.capacity == 0 ? 1024 : builder.capacity * 2;
     if (!budget_take(builder.budget, capacity * sizeof(uint64_t)))
         return false;
-    auto *slots = static_cast<uint64_t *>(std::calloc(capacity, sizeof(uint64_t)));
+    auto *slots = static_cast<uint64_t *>(index_table(capacity * sizeof(uint64_t)));
     if (slots == nullptr) {
         budget_give(builder.budget, capacity * sizeof(uint64_t));
         return false;
@@ -92,10 +110,11 @@ bool grow_index(edge_builder &builder)
     return true;
 }
 
-// The slot holding key, or the free slot where it would go.
-size_t find_slot(const edge_builder &builder, uint64_t key, uint64_t mask)
+// The slot holding key (whose mix is hash), or the free slot where it would
+// go.
+size_t find_slot(const edge_builder &builder, uint64_t key, uint64_t hash, uint64_t mask)
 {
-    size_t at = slot_of(key, builder.capacity);
+    size_t at = static_cast<size_t>(hash) & (builder.capacity - 1);
     while (builder.slots[at] != empty_slot && (builder.slots[at] & mask) != key)
         at = (at + 1) & (builder.capacity - 1);
     return at;
@@ -122,7 +141,7 @@ bool append(edge_builder &builder, int a, int b)
 // Handles one queued match: marks the pair, or records that it is missing.
 void handle_match(edge_builder &builder, const pending_edge &edge)
 {
-    const size_t at = builder.capacity == 0 ? 0 : find_slot(builder, edge.key, ~matched_flag);
+    const size_t at = builder.capacity == 0 ? 0 : find_slot(builder, edge.key, edge.hash, ~matched_flag);
     if (builder.capacity == 0 || builder.slots[at] == empty_slot) {
         if (builder.unmatched_line == 0) {
             builder.unmatched_line = edge.line;
@@ -160,11 +179,11 @@ void builder_start(edge_builder &builder, memory_budget *budget)
 bool flush_edges(edge_builder &builder)
 {
     // Room for the whole batch first, so no slot moves while it is probed.
-    while (2 * (builder.used + builder.pending_count) > builder.capacity)
+    while (4 * (builder.used + builder.pending_count) > 3 * builder.capacity)
         if (!grow_index(builder))
             return false;
     for (size_t i = 0; i < builder.pending_count; ++i)
-        __builtin_prefetch(builder.slots + slot_of(builder.pending[i].key, builder.capacity));
+        __builtin_prefetch(builder.slots + (builder.pending[i].hash & (builder.capacity - 1)));
     for (size_t i = 0; i < builder.pending_count; ++i) {
         const pending_edge &edge = builder.pending[i];
         if (edge.match) {
@@ -176,7 +195,7 @@ bool flush_edges(edge_builder &builder)
                 continue;
             builder.has_empty_key = true;
         } else {
-            const size_t at = find_slot(builder, edge.key, key_mask(builder));
+            const size_t at = find_slot(builder, edge.key, edge.hash, key_mask(builder));
             if (builder.slots[at] != empty_slot)
                 continue;
             builder.slots[at] = edge.key;
@@ -191,13 +210,15 @@ bool flush_edges(edge_builder &builder)
 
 bool add_edge(edge_builder &builder, int a, int b)
 {
-    builder.pending[builder.pending_count++] = {pair_key(a, b), a, b, 0, false};
+    const uint64_t key = pair_key(a, b);
+    builder.pending[builder.pending_count++] = {key, mix(key), a, b, 0, false};
     return builder.pending_count < edge_batch || flush_edges(builder);
 }
 
 bool match_edge(edge_builder &builder, int a, int b, long line)
 {
-    builder.pending[builder.pending_count++] = {pair_key(a, b), a, b, line, true};
+    const uint64_t key = pair_key(a, b);
+    builder.pending[builder.pending_count++] = {key, mix(key), a, b, line, true};
     return builder.pending_count < edge_batch || flush_edges(builder);
 }
 
@@ -205,7 +226,8 @@ bool edge_matched(const edge_builder &builder, int a, int b)
 {
     if (builder.capacity == 0)
         return false;
-    const size_t at = find_slot(builder, pair_key(a, b), ~matched_flag);
+    const uint64_t key = pair_key(a, b);
+    const size_t at = find_slot(builder, key, mix(key), ~matched_flag);
     return (builder.slots[at] & matched_flag) != 0;
 }
 

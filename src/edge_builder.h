@@ -3,8 +3,11 @@
 // than the O(m^2) of asking exists_in_list and add_node, which walk the list.
 //
 // The index is open addressing over normalised pairs (smaller endpoint in the
-// high half), linear probing, kept at most half full: 16 bytes per distinct
-// edge next to the 32 or so that each list element costs in the heap. On a
+// high half), linear probing, kept at most three quarters full: 11 to 21
+// bytes per distinct edge next to the 32 that each list element costs in the
+// heap. (Half full took 12 % more time on 10^7 edges, whole-process: the
+// larger tables' fresh pages cost more than the longer probes, which mostly
+// stay within a cache line.) On a
 // big file nearly every probe misses the cache, so pairs are taken in
 // batches: the slots of a whole batch are prefetched before any is probed,
 // and the misses overlap instead of queueing. Batches are handled in file
@@ -40,6 +43,13 @@ void budget_give(memory_budget *budget, size_t bytes);
 // machine some too.
 size_t default_memory_budget();
 
+// A zeroed table of bytes for an index the loader probes at random, or null
+// when memory runs out; released with free. Large ones are asked to sit on
+// transparent huge pages: on a table of hundreds of megabytes nearly every
+// probe misses the cache, and with 4 KiB pages the address translation
+// misses too (and every page is a fault of its own).
+void *index_table(size_t bytes);
+
 // What one list element costs in the heap, as charged: the element and the
 // allocator's header, rounded to its 16-byte granules.
 constexpr size_t list_element_cost = (sizeof(edge_node) + 8 + 15) / 16 * 16;
@@ -48,6 +58,7 @@ constexpr size_t edge_batch = 32;
 
 struct pending_edge {
     uint64_t key;
+    uint64_t hash; // the key mixed, for its slot
     int a;
     int b;
     long line;  // for a match: the line that asks for the pair

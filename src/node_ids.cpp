@@ -17,35 +17,28 @@ size_t slot_of(uint64_t key, size_t capacity)
     return static_cast<size_t>(key) & (capacity - 1);
 }
 
-constexpr size_t slot_bytes = sizeof(uint64_t) + sizeof(int);
-
 // Doubles the table (or makes the first one). False when memory or the
 // budget runs out.
 bool grow(id_table &table)
 {
     const size_t capacity = table.capacity == 0 ? 1024 : table.capacity * 2;
-    if (!budget_take(table.budget, capacity * slot_bytes))
+    if (!budget_take(table.budget, capacity * sizeof(id_slot)))
         return false;
-    auto *keys = static_cast<uint64_t *>(std::calloc(capacity, sizeof(uint64_t)));
-    auto *numbers = static_cast<int *>(std::malloc(capacity * sizeof(int)));
-    if (keys == nullptr || numbers == nullptr) {
-        std::free(keys);
-        std::free(numbers);
-        budget_give(table.budget, capacity * slot_bytes);
+    auto *slots = static_cast<id_slot *>(index_table(capacity * sizeof(id_slot)));
+    if (slots == nullptr) {
+        budget_give(table.budget, capacity * sizeof(id_slot));
         return false;
     }
     for (size_t i = 0; i < table.capacity; ++i) {
-        if (table.keys[i] == 0)
+        if (table.slots[i].key == 0)
             continue;
-        size_t at = slot_of(table.keys[i], capacity);
-        while (keys[at] != 0)
+        size_t at = slot_of(table.slots[i].key, capacity);
+        while (slots[at].key != 0)
             at = (at + 1) & (capacity - 1);
-        keys[at] = table.keys[i];
-        numbers[at] = table.numbers[i];
+        slots[at] = table.slots[i];
     }
     id_table_discard(table);
-    table.keys = keys;
-    table.numbers = numbers;
+    table.slots = slots;
     table.capacity = capacity;
     return true;
 }
@@ -88,8 +81,7 @@ sort_item *radix_sort(sort_item *items, sort_item *scratch, size_t count)
 
 void id_table_start(id_table &table, memory_budget *budget)
 {
-    table.keys = nullptr;
-    table.numbers = nullptr;
+    table.slots = nullptr;
     table.capacity = 0;
     table.count = 0;
     table.budget = budget;
@@ -99,23 +91,26 @@ void id_table_start(id_table &table, memory_budget *budget)
 bool number_ids(id_table &table, size_t count, int *numbers)
 {
     // Room for the whole batch first, so no slot moves while it is probed.
-    while (2 * (table.count + count) > table.capacity)
+    while (4 * (table.count + count) > 3 * table.capacity)
         if (!grow(table))
             return false;
     for (size_t i = 0; i < count; ++i)
-        __builtin_prefetch(table.keys + slot_of(table.pending[i] + 1, table.capacity));
+        __builtin_prefetch(table.slots + slot_of(table.pending[i] + 1, table.capacity));
     for (size_t i = 0; i < count; ++i) {
         const uint64_t key = table.pending[i] + 1;
         size_t at = slot_of(key, table.capacity);
-        while (table.keys[at] != 0 && table.keys[at] != key)
+        id_slot *slot = table.slots + at;
+        while (slot->key != 0 && slot->key != key) {
             at = (at + 1) & (table.capacity - 1);
-        if (table.keys[at] == 0) {
+            slot = table.slots + at;
+        }
+        if (slot->key == 0) {
             if (table.count == INT_MAX)
                 return false;
-            table.keys[at] = key;
-            table.numbers[at] = static_cast<int>(++table.count);
+            slot->key = key;
+            slot->number = static_cast<int>(++table.count);
         }
-        numbers[i] = table.numbers[at];
+        numbers[i] = slot->number;
     }
     return true;
 }
@@ -142,8 +137,8 @@ bool finish_ids(id_table &table, edge_node *list, unsigned long long **sorted)
     if (ok) {
         size_t used = 0;
         for (size_t i = 0; i < table.capacity; ++i)
-            if (table.keys[i] != 0)
-                items[used++] = {table.keys[i] - 1, table.numbers[i]};
+            if (table.slots[i].key != 0)
+                items[used++] = {table.slots[i].key - 1, table.slots[i].number};
         id_table_discard(table);
         const sort_item *in_order = radix_sort(items, scratch, count);
         for (size_t i = 0; i < count; ++i) {
@@ -170,10 +165,8 @@ bool finish_ids(id_table &table, edge_node *list, unsigned long long **sorted)
 
 void id_table_discard(id_table &table)
 {
-    std::free(table.keys);
-    std::free(table.numbers);
-    budget_give(table.budget, table.capacity * slot_bytes);
-    table.keys = nullptr;
-    table.numbers = nullptr;
+    std::free(table.slots);
+    budget_give(table.budget, table.capacity * sizeof(id_slot));
+    table.slots = nullptr;
     table.capacity = 0;
 }

@@ -21,9 +21,15 @@ constexpr uint64_t largest_node_id = INT64_MAX;
 
 constexpr size_t id_batch = 64;
 
+// One slot of the table: the id and its number share a cache line, so a
+// lookup costs one miss.
+struct id_slot {
+    uint64_t key; // id + 1; 0 marks a free slot
+    int number;   // the id's provisional number
+};
+
 struct id_table {
-    uint64_t *keys;  // id + 1; 0 marks a free slot
-    int *numbers;    // the provisional number of the id in the same slot
+    id_slot *slots;
     size_t capacity; // a power of two, or 0 before the first id
     size_t count;    // ids so far, numbered 1..count
     memory_budget *budget;
