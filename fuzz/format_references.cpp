@@ -347,8 +347,6 @@ reference_graph read_mtx_reference(std::string_view text)
 
 // --- Shapes of the new reasons ------------------------------------------------
 
-namespace {
-
 bool take(std::string_view &s, std::string_view prefix)
 {
     if (s.substr(0, prefix.size()) != prefix)
@@ -357,13 +355,12 @@ bool take(std::string_view &s, std::string_view prefix)
     return true;
 }
 
-// A decimal number (a leading '-' allowed), taken from the front of s.
-bool take_number(std::string_view &s, long long &value)
+bool take_int(std::string_view &s, long long &value)
 {
     size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
     const size_t start = i;
     value = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 19)
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 18)
         value = value * 10 + (s[i++] - '0');
     if (i == start)
         return false;
@@ -373,9 +370,7 @@ bool take_number(std::string_view &s, long long &value)
     return true;
 }
 
-// A word as reasons show it: printable ASCII without blanks, at most 32
-// bytes of the file (an \xHH escape standing for one).
-bool shown_word(std::string_view w)
+bool quoted_word_ok(std::string_view w)
 {
     if (w.empty())
         return false;
@@ -389,20 +384,22 @@ bool shown_word(std::string_view w)
     return bytes <= 32;
 }
 
+namespace {
+
 // s is "'WORD'" + tail.
 bool quoted_then(std::string_view s, std::string_view tail)
 {
     if (!take(s, "'") || s.size() < tail.size() + 1 || s.substr(s.size() - tail.size()) != tail)
         return false;
     s.remove_suffix(tail.size());
-    return !s.empty() && s.back() == '\'' && shown_word(s.substr(0, s.size() - 1));
+    return !s.empty() && s.back() == '\'' && quoted_word_ok(s.substr(0, s.size() - 1));
 }
 
 // s is WORD + tail.
 bool word_then(std::string_view s, std::string_view tail)
 {
     return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail &&
-        shown_word(s.substr(0, s.size() - tail.size()));
+        quoted_word_ok(s.substr(0, s.size() - tail.size()));
 }
 
 bool line_reason(std::string_view d)
@@ -434,35 +431,35 @@ bool line_reason(std::string_view d)
     long long b = 0;
     for (std::string_view what : {"row count ", "column count ", "entry count "}) {
         rest = d;
-        if (take(rest, what) && take_number(rest, a) && a < 0 && rest == " is negative")
+        if (take(rest, what) && take_int(rest, a) && a < 0 && rest == " is negative")
             return true;
     }
     rest = d;
     if (take(rest, "unknown METIS format ") && quoted_then(rest, ""))
         return true;
     rest = d;
-    if (take(rest, "vertex weight count ") && take_number(rest, a) && a < 1 && rest == " is not at least 1")
+    if (take(rest, "vertex weight count ") && take_int(rest, a) && a < 1 && rest == " is not at least 1")
         return true;
     rest = d;
-    if (take(rest, "more node lines than the ") && take_number(rest, a) && a >= 0 && rest == " of the header")
+    if (take(rest, "more node lines than the ") && take_int(rest, a) && a >= 0 && rest == " of the header")
         return true;
     rest = d;
-    if (take(rest, "more entries than the ") && take_number(rest, a) && a >= 0 && rest == " of the size line")
+    if (take(rest, "more entries than the ") && take_int(rest, a) && a >= 0 && rest == " of the size line")
         return true;
     rest = d;
     long long c = 0;
     long long e = 0;
-    if (take(rest, "node ") && take_number(rest, a) && take(rest, " lists ") && take_number(rest, b) &&
-        take(rest, ", but node ") && take_number(rest, c) && take(rest, " does not list ") && take_number(rest, e) &&
+    if (take(rest, "node ") && take_int(rest, a) && take(rest, " lists ") && take_int(rest, b) &&
+        take(rest, ", but node ") && take_int(rest, c) && take(rest, " does not list ") && take_int(rest, e) &&
         rest.empty() && a == e && b == c && a >= 1 && b >= 1)
         return true;
     rest = d;
-    if (take(rest, "the header says ") && take_number(rest, a) && take(rest, " edges, the node lines give ") &&
-        take_number(rest, b) && rest.empty() && a != b)
+    if (take(rest, "the header says ") && take_int(rest, a) && take(rest, " edges, the node lines give ") &&
+        take_int(rest, b) && rest.empty() && a != b)
         return true;
     rest = d;
-    if (take(rest, "the matrix is not square (") && take_number(rest, a) && take(rest, " rows, ") &&
-        take_number(rest, b) && take(rest, " columns)") && rest.empty() && a != b)
+    if (take(rest, "the matrix is not square (") && take_int(rest, a) && take(rest, " rows, ") && take_int(rest, b) &&
+        take(rest, " columns)") && rest.empty() && a != b)
         return true;
     rest = d;
     if (take(rest, "unknown word ") && quoted_then(rest, " on the %%MatrixMarket line"))
@@ -487,13 +484,12 @@ bool format_reason_well_formed(std::string_view d, long lines)
     std::string_view rest = d;
     long long a = 0;
     long long b = 0;
-    if (take(rest, "the file ends after ") && take_number(rest, a) && take(rest, " of the ") && take_number(rest, b) &&
+    if (take(rest, "the file ends after ") && take_int(rest, a) && take(rest, " of the ") && take_int(rest, b) &&
         (rest == " node lines" || rest == " entries") && a >= 0 && a < b)
         return true;
     rest = d;
     long long line = 0;
-    if (!take(rest, "line ") || !take_number(rest, line) || line < 1 || (lines > 0 && line > lines) ||
-        !take(rest, ": "))
+    if (!take(rest, "line ") || !take_int(rest, line) || line < 1 || (lines > 0 && line > lines) || !take(rest, ": "))
         return false;
     return line_reason(rest);
 }

@@ -366,46 +366,6 @@ reference_load read_plain_reference(std::string_view bytes)
 
 // --- Shapes of failure reasons ---------------------------------------------------
 
-bool take(std::string_view &s, std::string_view prefix)
-{
-    if (s.substr(0, prefix.size()) != prefix)
-        return false;
-    s.remove_prefix(prefix.size());
-    return true;
-}
-
-// Takes a run of digits (with an optional leading '-'); false when there is none.
-bool take_int(std::string_view &s, long long &value)
-{
-    size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
-    size_t start = i;
-    value = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 12)
-        value = value * 10 + (s[i++] - '0');
-    if (i == start)
-        return false;
-    if (s[0] == '-')
-        value = -value;
-    s.remove_prefix(i);
-    return true;
-}
-
-// A quoted word: printable ASCII without blanks, at most shown_limit bytes of
-// the file (an \xHH escape standing for one).
-bool quoted_word_ok(std::string_view w)
-{
-    if (w.empty())
-        return false;
-    size_t bytes = 0;
-    for (size_t i = 0; i < w.size(); ++bytes) {
-        unsigned char c = static_cast<unsigned char>(w[i]);
-        if (c <= 0x20 || c >= 0x7f)
-            return false;
-        i += (c == '\\' && i + 3 < w.size() && w[i + 1] == 'x') ? 4 : 1;
-    }
-    return bytes <= shown_limit;
-}
-
 // Takes a quoted word up to the given terminator (the last occurrence, since
 // the word itself may contain it).
 bool take_word_until(std::string_view &s, std::string_view terminator, std::string_view &word)

@@ -64,15 +64,8 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, dimacs_famil
 {
     bool have_problem = false;
     int n = 0;
-    for (;;) {
-        skip_space(reader, false);
-        if (!has_byte(reader))
-            break;
+    while (skip_to_content(reader, "c")) {
         const long line = reader.line;
-        if (reader.block[reader.pos] == 'c') {
-            skip_to_line_end(reader);
-            continue;
-        }
         word type{};
         read_word(reader, type, true);
         if (word_is(type, "p")) {

@@ -58,21 +58,32 @@ bool starts_bzip2(const input_stream *stream)
 }
 
 // True when the unread bytes begin another stream of the kind being read
-// (or nothing is left); sets the state when they are something else. Data
-// after the last stream is refused rather than ignored: it is a damaged or
-// mislabelled file, not a graph.
-bool next_member_starts(input_stream *stream, bool *more)
+// (gzip or bzip2; liblzma handles xz's itself). Otherwise false with the
+// state set: the end when nothing is left, damage when something else is.
+// Data after the last stream is refused rather than ignored: it is a damaged
+// or mislabelled file, not a graph.
+bool another_member(input_stream *stream)
 {
     have_bytes(stream, longest_magic);
     if (stream->state != input_ok)
         return false;
-    *more = stream->in_pos < stream->in_len;
-    if (!*more)
-        return true;
+    if (stream->in_pos == stream->in_len) {
+        stream->state = input_end;
+        return false;
+    }
     bool same = stream->kind == input_gzip ? starts_with(stream, gzip_magic, sizeof gzip_magic) : starts_bzip2(stream);
     if (!same)
         stream->state = input_corrupt;
     return same;
+}
+
+// True when compressed bytes are buffered for the unpacker (reading more when
+// none are, which at the end of the file leaves none); false on a failure.
+bool input_ahead(input_stream *stream)
+{
+    if (stream->in_pos == stream->in_len)
+        refill(stream);
+    return stream->state == input_ok;
 }
 
 // The plain kind: the buffered bytes first, then straight from the file.
@@ -103,22 +114,15 @@ size_t read_gzip(input_stream *stream, unsigned char *out, size_t capacity)
     z->avail_out = static_cast<uInt>(capacity);
     while (z->avail_out > 0 && stream->state == input_ok) {
         if (!stream->decoder_started) {
-            bool more = false;
-            if (!next_member_starts(stream, &more))
+            if (!another_member(stream))
                 break;
-            if (!more) {
-                stream->state = input_end;
-                break;
-            }
             if (inflateReset(z) != Z_OK) {
                 stream->state = input_corrupt;
                 break;
             }
             stream->decoder_started = true;
         }
-        if (stream->in_pos == stream->in_len)
-            refill(stream);
-        if (stream->state != input_ok)
+        if (!input_ahead(stream))
             break;
         z->next_in = stream->in + stream->in_pos;
         z->avail_in = static_cast<uInt>(stream->in_len - stream->in_pos);
@@ -142,9 +146,7 @@ size_t read_xz(input_stream *stream, unsigned char *out, size_t capacity)
     x->next_out = out;
     x->avail_out = capacity;
     while (x->avail_out > 0 && stream->state == input_ok) {
-        if (stream->in_pos == stream->in_len)
-            refill(stream);
-        if (stream->state != input_ok)
+        if (!input_ahead(stream))
             break;
         x->next_in = stream->in + stream->in_pos;
         x->avail_in = stream->in_len - stream->in_pos;
@@ -180,13 +182,8 @@ size_t read_bzip2(input_stream *stream, unsigned char *out, size_t capacity)
     b->avail_out = static_cast<unsigned>(capacity);
     while (b->avail_out > 0 && stream->state == input_ok) {
         if (!stream->decoder_started) {
-            bool more = false;
-            if (!next_member_starts(stream, &more))
+            if (!another_member(stream))
                 break;
-            if (!more) {
-                stream->state = input_end;
-                break;
-            }
             int status = BZ2_bzDecompressInit(b, 0, 0);
             if (status != BZ_OK) {
                 stream->state = status == BZ_MEM_ERROR ? input_out_of_memory : input_corrupt;
@@ -194,9 +191,7 @@ size_t read_bzip2(input_stream *stream, unsigned char *out, size_t capacity)
             }
             stream->decoder_started = true;
         }
-        if (stream->in_pos == stream->in_len)
-            refill(stream);
-        if (stream->state != input_ok)
+        if (!input_ahead(stream))
             break;
         b->next_in = reinterpret_cast<char *>(stream->in + stream->in_pos);
         b->avail_in = static_cast<unsigned>(stream->in_len - stream->in_pos);

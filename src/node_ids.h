@@ -16,9 +16,6 @@
 #include "edge_builder.h"
 #include "vector.h"
 
-// The largest id a file may use.
-constexpr uint64_t largest_node_id = INT64_MAX;
-
 constexpr size_t id_batch = 64;
 
 // One slot of the table: the id and its number share a cache line, so a

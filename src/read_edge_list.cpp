@@ -2,7 +2,7 @@
 // one pair of node ids per line, separated by blanks or tabs; lines whose
 // first non-blank byte is '#' or '%' are comments; blank lines are allowed.
 //
-// Ids are whole numbers from 0 to largest_node_id, not necessarily
+// Ids are whole numbers from 0 to 2^63 - 1 (INT64_MAX), not necessarily
 // contiguous; the nodes are exactly the ids that occur, numbered 1..k in the
 // ids' numeric order (node_ids.h), and the report shows the ids themselves.
 // A file of comments only is a graph without nodes.
@@ -20,19 +20,6 @@ struct pair_queue {
     id_table ids;
     long lines[id_batch / 2];
 };
-
-// Checks that w is an id (a whole number in 0..largest_node_id); else fills
-// the reason.
-bool check_id(const word &w, load_result *result)
-{
-    if (!w.is_number)
-        return reject(result, "line %ld: '%s' is not a whole number", w.line, show(w).text);
-    if (w.negative && w.magnitude != 0)
-        return reject(result, "line %ld: node %s is negative", w.line, show(w).text);
-    if (w.magnitude > largest_node_id)
-        return reject(result, "line %ld: %s is out of range", w.line, show(w).text);
-    return true;
-}
 
 // Numbers the queued pairs and adds them as edges.
 load_status flush_pairs(pair_queue &queue, edge_builder &builder, load_result *result)
@@ -57,25 +44,17 @@ load_status flush_pairs(pair_queue &queue, edge_builder &builder, load_result *r
 // Reads the lines into the builder, with provisional numbers.
 load_status read_lines(text_reader &reader, edge_builder &builder, pair_queue &queue, load_result *result)
 {
-    for (;;) {
-        skip_space(reader, false);
-        if (!has_byte(reader))
-            return flush_pairs(queue, builder, result);
-        const unsigned char lead = reader.block[reader.pos];
-        if (lead == '#' || lead == '%') {
-            skip_to_line_end(reader);
-            continue;
-        }
+    while (skip_to_content(reader, "#%")) {
         word a{};
         word b{};
         read_word(reader, a, true);
-        if (!check_id(a, result))
+        if (!check_wide_count(a, "node", result))
             return load_invalid;
         if (!read_word(reader, b, true)) {
             reject(result, "line %ld: edge has only one node", a.line);
             return load_invalid;
         }
-        if (!check_id(b, result) || !check_line_end(reader, "edge", result))
+        if (!check_wide_count(b, "node", result) || !check_line_end(reader, "edge", result))
             return load_invalid;
         queue.lines[queue.ids.pending_count / 2] = a.line;
         queue.ids.pending[queue.ids.pending_count++] = a.magnitude;
@@ -86,6 +65,7 @@ load_status read_lines(text_reader &reader, edge_builder &builder, pair_queue &q
                 return status;
         }
     }
+    return flush_pairs(queue, builder, result);
 }
 
 } // namespace

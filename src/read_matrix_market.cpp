@@ -86,19 +86,6 @@ bool read_banner(text_reader &reader, bool *has_value, load_result *result)
     return true;
 }
 
-// Skips blank lines and '%' comments; false at the end of the file.
-bool skip_comments(text_reader &reader)
-{
-    for (;;) {
-        skip_space(reader, false);
-        if (!has_byte(reader))
-            return false;
-        if (reader.block[reader.pos] != '%')
-            return true;
-        skip_to_line_end(reader);
-    }
-}
-
 } // namespace
 
 load_status read_matrix_market(text_reader &reader, edge_builder &builder, load_result *result)
@@ -106,7 +93,7 @@ load_status read_matrix_market(text_reader &reader, edge_builder &builder, load_
     bool has_value = false;
     if (!read_banner(reader, &has_value, result))
         return load_invalid;
-    if (!skip_comments(reader)) {
+    if (!skip_to_content(reader, "%")) {
         reject(result, "no size line");
         return load_invalid;
     }
@@ -128,7 +115,7 @@ load_status read_matrix_market(text_reader &reader, edge_builder &builder, load_
     result->node_count = n;
     const char *type = "an entry";
     for (int read = 0;; ++read) {
-        if (!skip_comments(reader)) {
+        if (!skip_to_content(reader, "%")) {
             if (read == entries.value)
                 return load_ok;
             reject(result, "the file ends after %d of the %d entries", read, entries.value);

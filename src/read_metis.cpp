@@ -43,20 +43,6 @@ struct line_table {
     size_t capacity;
 };
 
-// Skips blank lines and '%' comments up to the first other content; false
-// at the end of the file.
-bool skip_to_content(text_reader &reader)
-{
-    for (;;) {
-        skip_space(reader, false);
-        if (!has_byte(reader))
-            return false;
-        if (reader.block[reader.pos] != '%')
-            return true;
-        skip_to_line_end(reader);
-    }
-}
-
 // Reads a field that must be a whole number (a weight or a size, read and
 // ignored); what names it in the message when it is missing.
 bool read_ignored_number(text_reader &reader, long line, const char *what, load_result *result)
@@ -69,7 +55,7 @@ bool read_ignored_number(text_reader &reader, long line, const char *what, load_
 
 bool read_header(text_reader &reader, metis_header &header, load_result *result)
 {
-    if (!skip_to_content(reader))
+    if (!skip_to_content(reader, "%"))
         return reject(result, "no header line");
     header.line = reader.line;
     word nodes{};
@@ -77,12 +63,8 @@ bool read_header(text_reader &reader, metis_header &header, load_result *result)
     read_word(reader, nodes, true);
     if (!check_count(nodes, "node count", result) || !read_field(reader, edges, header.line, "the header", result))
         return false;
-    if (!edges.is_number)
-        return reject(result, "line %ld: '%s' is not a whole number", edges.line, show(edges).text);
-    if (edges.negative && edges.magnitude != 0)
-        return reject(result, "line %ld: edge count %s is negative", edges.line, show(edges).text);
-    if (edges.magnitude > INT64_MAX)
-        return reject(result, "line %ld: %s is out of range", edges.line, show(edges).text);
+    if (!check_wide_count(edges, "edge count", result))
+        return false;
     header.nodes = nodes.value;
     header.edges = edges.magnitude;
     header.sizes = false;
@@ -200,7 +182,7 @@ load_status read_nodes(text_reader &reader, edge_builder &builder, const metis_h
         if (status != load_ok)
             return status;
     }
-    if (skip_to_content(reader)) {
+    if (skip_to_content(reader, "%")) {
         reject(result, "line %ld: more node lines than the %d of the header", reader.line, header.nodes);
         return load_invalid;
     }

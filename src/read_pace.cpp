@@ -35,15 +35,8 @@ bool read_rest(text_reader &reader, const word &first, int n, pace_layout layout
 
 load_status read_pace_lines(text_reader &reader, edge_builder &builder, int n, pace_layout layout, load_result *result)
 {
-    for (;;) {
-        skip_space(reader, false);
-        if (!has_byte(reader))
-            return load_ok;
+    while (skip_to_content(reader, "c")) {
         const long line = reader.line;
-        if (reader.block[reader.pos] == 'c') {
-            skip_to_line_end(reader);
-            continue;
-        }
         word first{};
         read_word(reader, first, true);
         if (word_is(first, "p")) {
@@ -70,4 +63,5 @@ load_status read_pace_lines(text_reader &reader, edge_builder &builder, int n, p
         if (!add_edge(builder, from.value, to.value))
             return load_no_memory;
     }
+    return load_ok;
 }

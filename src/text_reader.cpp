@@ -81,6 +81,18 @@ void skip_to_line_end(text_reader &reader)
     }
 }
 
+bool skip_to_content(text_reader &reader, const char *comment_marks)
+{
+    for (;;) {
+        skip_space(reader, false);
+        if (!has_byte(reader))
+            return false;
+        if (std::memchr(comment_marks, reader.block[reader.pos], std::strlen(comment_marks)) == nullptr)
+            return true;
+        skip_to_line_end(reader);
+    }
+}
+
 namespace {
 
 constexpr uint64_t int_max_magnitude = INT_MAX;
@@ -216,6 +228,17 @@ bool check_count(const word &w, const char *what, load_result *result)
         return false;
     if (w.value < 0)
         return reject(result, "line %ld: %s %d is negative", w.line, what, w.value);
+    return true;
+}
+
+bool check_wide_count(const word &w, const char *what, load_result *result)
+{
+    if (!w.is_number)
+        return reject(result, "line %ld: '%s' is not a whole number", w.line, show(w).text);
+    if (w.negative && w.magnitude != 0)
+        return reject(result, "line %ld: %s %s is negative", w.line, what, show(w).text);
+    if (w.magnitude > INT64_MAX)
+        return reject(result, "line %ld: %s is out of range", w.line, show(w).text);
     return true;
 }
 

@@ -58,6 +58,11 @@ void skip_space(text_reader &reader, bool same_line);
 // Skips the rest of the current line, up to (not past) its '\n'.
 void skip_to_line_end(text_reader &reader);
 
+// Skips blank lines and comment lines (those whose first non-blank byte is
+// one of comment_marks) up to the next other content. False at the end of
+// the file.
+bool skip_to_content(text_reader &reader, const char *comment_marks);
+
 // Reads the next word into w. False at the end of the file (or, with
 // same_line, at the end of the current line) and on a read error.
 bool read_word(text_reader &reader, word &w, bool same_line = false);
@@ -85,6 +90,11 @@ bool check_endpoint(const word &w, int n, load_result *result);
 // Checks that w is a whole number of at least 0 within 32 bits (a count);
 // else fills the reason ("line L: WHAT N is negative" for a negative one).
 bool check_count(const word &w, const char *what, load_result *result);
+
+// Checks that w is a whole number from 0 to INT64_MAX (an id, a count of
+// edges); else fills the reason ("line L: WHAT WORD is negative" for a
+// negative one).
+bool check_wide_count(const word &w, const char *what, load_result *result);
 
 // Reads the next field of the current line into w; fills the reason ("line
 // L: missing field on TYPE line") when the line has no more fields.
