@@ -4,7 +4,8 @@
 One random graph (--edges distinct edges on --nodes nodes, 10^7 on 10^6 by default) is
 written in each format the program reads: plain, DIMACS, PACE, METIS, an edge list (SNAP's
 layout, ids from 0) and Matrix Market; each file also gzip-, xz- and bzip2-compressed
-(`gzip -6`, `xz -6 -T2`, `bzip2 -9`). Every file but the Matrix Market one ends with a
+(`gzip -6`, `xz -3 -T2`, `bzip2 -9`; xz at -3 since -6 takes a quarter of an hour per file on
+the shared machine, while unpacking runs at much the same speed whatever the level). Every file but the Matrix Market one ends with a
 self-loop (node 1 to itself), so the run ends right after loading: the solver refuses a
 self-loop before any search, after one walk over the edge list. Matrix Market has no way to
 write a self-loop (the diagonal is ignored), so its file ends instead with an entry whose
@@ -35,7 +36,7 @@ from array import array
 
 FORMATS = ["plain", "dimacs", "pace", "metis", "edges", "mtx"]
 PACKINGS = {"none": ("", None), "gzip": (".gz", ["gzip", "-6", "-k", "-f"]),
-            "xz": (".xz", ["xz", "-6", "-T2", "-k", "-f"]), "bzip2": (".bz2", ["bzip2", "-9", "-k", "-f"])}
+            "xz": (".xz", ["xz", "-3", "-T2", "-k", "-f"]), "bzip2": (".bz2", ["bzip2", "-9", "-k", "-f"])}
 NAMES = {"plain": "graph.txt", "dimacs": "graph.col", "pace": "graph.gr", "metis": "graph.graph",
          "edges": "graph-edges.txt", "mtx": "graph.mtx"}
 
