@@ -1132,19 +1132,25 @@ TEST_F(Cli, UnwritableOutputFails)
 
 #ifdef HUEWEAVER_ADDRESS_LIMITS
 // A small file that unpacks to more distinct edges than memory holds (here:
-// the address space the run is given) ends in the out-of-memory message,
-// with nothing printed after it; it is not killed.
+// the 64 MB of address space the run is given, in which a small graph still
+// gets its report) ends in the out-of-memory message, with nothing printed
+// after it; it is not killed.
 TEST_F(Cli, FileUnpackingPastMemoryEndsInTheMessage)
 {
-    // K_2200: 2.4 million edges, 22 MB of text, 5 MB packed.
+    constexpr rlim_t address_space = rlim_t{64} << 20;
+    setenv("HUEWEAVER_THREADS", "1", 1);
+    write("path.txt.gz", pack(path4, packing::gzip));
+    const run_result small = run_program(dir, {"path.txt.gz"}, nullptr, {}, address_space);
+    EXPECT_EQ(small.out, path4_report);
+    // K_2200: 2.4 million edges (about 100 MB as the loader keeps them), 22 MB
+    // of text, 5 MB packed.
     std::string text = "2200\n";
     for (int a = 1; a <= 2200; ++a)
         for (int b = a + 1; b <= 2200; ++b)
             text += std::to_string(a) + " " + std::to_string(b) + "\n";
     write("bomb.txt.gz", pack(text, packing::gzip));
     text.clear();
-    setenv("HUEWEAVER_THREADS", "1", 1);
-    const run_result got = run_program(dir, {"bomb.txt.gz"}, nullptr, {}, rlim_t{120} << 20);
+    const run_result got = run_program(dir, {"bomb.txt.gz"}, nullptr, {}, address_space);
     unsetenv("HUEWEAVER_THREADS");
     EXPECT_EQ(got.out, "loading data ... Not enough memory to load data file (bomb.txt.gz)\n");
     EXPECT_EQ(got.status, 255);
