@@ -13,10 +13,11 @@ row is N + 1: the whole file is read and indexed, then rejected, and the list fr
 timed is therefore the whole process, up to that point.
 
 Each row: the file's size, `wc -l` on the uncompressed file (its speed is the yardstick: the
-goal is a load no slower than three times wc -l), the program's wall time, the ratio, its
-peak resident memory, and that peak against the engine's memory bound of 30 MB + 150 bytes
-per node and edge. Medians of --runs runs, each run of the program and of wc interleaved;
-time (Python's clock) and peak (GNU time) come from the same run.
+goal is a load no slower than three times wc -l), the program's wall time, the ratio, the same
+in processor time (user + system; steadier than wall time on a shared machine), its peak
+resident memory, and that peak against the engine's memory bound of 30 MB + 150 bytes per node
+and edge. Medians of --runs runs, each run of the program and of wc interleaved; wall time
+(Python's clock), processor time and peak (GNU time) come from the same run.
 
 usage: bench/load_bench.py [path/to/hueweaver] [runs] [--edges M] [--nodes N]
                            [--formats plain,edges,...] [--packings none,gzip,xz,bzip2]
@@ -112,7 +113,8 @@ def write_format(path, fmt, nodes, first, second):
 
 
 def timed(cmd, scratch):
-    """Wall seconds, peak resident kilobytes and exit status of one run.
+    """Wall seconds, processor seconds (user + system), peak resident kilobytes and exit status of
+    one run.
 
     The peak comes from GNU time around the command, in the same run: a child forked from
     this script would count the script's own memory (the generated graph) in its maximum
@@ -120,12 +122,12 @@ def timed(cmd, scratch):
     """
     peak_file = os.path.join(scratch, "peak")
     start = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + cmd, stdout=subprocess.DEVNULL,
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", peak_file] + cmd, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
     with open(peak_file) as f:
-        peak = int(f.read().strip().splitlines()[-1])
-    return seconds, peak, proc.returncode
+        peak, user, system = f.read().strip().splitlines()[-1].split()
+    return seconds, float(user) + float(system), int(peak), proc.returncode
 
 
 def main():
@@ -158,23 +160,29 @@ def main():
         bound_mb = 30 + 150 * (nodes + edges) / 1e6
         print(f"graph: {nodes} nodes, {edges} edges (+ the self-loop); memory bound {bound_mb:.0f} MB; "
               f"medians of {args.runs} runs")
-        print("| format | compression | file MB | wc -l s | hueweaver s | ratio | peak MB | peak / bound |")
-        print("|---|---|---|---|---|---|---|---|")
+        print("| format | compression | file MB | wc -l s | hueweaver s | ratio | wc -l cpu s | hueweaver cpu s "
+              "| cpu ratio | peak MB | peak / bound |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|")
         for fmt in formats:
             path = os.path.join(folder, NAMES[fmt])
             for packing in packings:
                 file = path + PACKINGS[packing][0]
-                wc, prog, peak = [], [], []
+                wc, wc_cpu, prog, prog_cpu, peak = [], [], [], [], []
                 for _ in range(args.runs):  # interleaved, so both see the same machine load
-                    wc.append(timed(["wc", "-l", path], scratch)[0])
-                    seconds, peak_kb, code = timed([binary, file], scratch)
+                    seconds, cpu, _, _ = timed(["wc", "-l", path], scratch)
+                    wc.append(seconds)
+                    wc_cpu.append(cpu)
+                    seconds, cpu, peak_kb, code = timed([binary, file], scratch)
                     if code != 255:
                         sys.exit(f"{file}: unexpected exit status {code}")
                     prog.append(seconds)
+                    prog_cpu.append(cpu)
                     peak.append(peak_kb / 1024)
                 w, p, r = statistics.median(wc), statistics.median(prog), statistics.median(peak)
+                # GNU time counts hundredths: wc's processor time is at least one.
+                wc_c, p_c = max(statistics.median(wc_cpu), 0.01), statistics.median(prog_cpu)
                 print(f"| {fmt} | {packing} | {os.path.getsize(file) / 1e6:.0f} | {w:.3f} | {p:.2f} | {p / w:.0f} "
-                      f"| {r:.0f} | {r / bound_mb:.2f} |", flush=True)
+                      f"| {wc_c:.2f} | {p_c:.2f} | {p_c / wc_c:.0f} | {r:.0f} | {r / bound_mb:.2f} |", flush=True)
 
 
 if __name__ == "__main__":
