@@ -944,7 +944,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     write_input(pack(std::string(text), kind));
 
     load_result truth{};
-    const load_options options{how.format, input_path.c_str(), 0};
+    // Unpacked here, in the reading thread; the driver's run unpacks ahead
+    // on a thread of its own (two threads or more).
+    const load_options options{how.format, input_path.c_str(), 0, false};
     load_graph_file(input_path.c_str(), &truth, &options);
     edge_pairs edges = pairs_of(truth.edges);
 

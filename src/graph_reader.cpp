@@ -246,10 +246,12 @@ void refuse_unopened(load_status status, load_result *result)
 void load_graph_stream(std::FILE *file, load_result *result, const load_options *options)
 {
     refuse_unopened(load_ok, result);
-    const load_options used = options != nullptr ? *options : load_options{format_detect, nullptr, 0};
+    const load_options used = options != nullptr ? *options : load_options{format_detect, nullptr, 0, false};
     static input_stream source; // loads never overlap; too large for the stack
     static text_reader reader;
     input_open(&source, file, used.memory_limit == 0 ? default_memory_budget() : used.memory_limit);
+    if (used.unpack_ahead)
+        input_unpack_ahead(&source);
     reader_start(reader, &source);
     result->status = read_graph(reader, used, result);
     input_close(&source);
@@ -264,7 +266,7 @@ void load_graph_file(const char *path, load_result *result, const load_options *
         refuse_unopened(errno == ENOMEM ? load_no_memory : load_cannot_open, result);
         return;
     }
-    load_options used = options != nullptr ? *options : load_options{format_detect, path, 0};
+    load_options used = options != nullptr ? *options : load_options{format_detect, path, 0, false};
     if (used.name == nullptr)
         used.name = path;
     load_graph_stream(file, result, &used);

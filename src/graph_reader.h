@@ -63,6 +63,7 @@ struct load_options {
     graph_format format; // format_detect, or the format to read the file as
     const char *name;    // the file's name, for the METIS name rule (null: none)
     size_t memory_limit; // bytes the loader may keep; 0: default_memory_budget()
+    bool unpack_ahead;   // unpack compressed input on a thread of its own, beside the reading
 };
 
 // Reads the graph file at path. On load_ok the edge list holds the file's

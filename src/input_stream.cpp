@@ -8,6 +8,8 @@
 #include <lzma.h>
 #include <zlib.h>
 
+#include "unpack_ahead.h"
+
 namespace {
 
 constexpr unsigned char gzip_magic[] = {0x1f, 0x8b};
@@ -266,6 +268,7 @@ void input_open(input_stream *stream, std::FILE *file, size_t memory_limit)
     stream->memory_limit = memory_limit;
     stream->decoder = nullptr;
     stream->decoder_started = false;
+    stream->ahead = nullptr;
     stream->file_at_end = false;
     stream->in_pos = 0;
     stream->in_len = 0;
@@ -282,7 +285,10 @@ void input_open(input_stream *stream, std::FILE *file, size_t memory_limit)
         stream->state = input_out_of_memory;
 }
 
-size_t input_read(input_stream *stream, unsigned char *out, size_t capacity)
+namespace {
+
+// input_read without a thread of its own.
+size_t unpack_here(input_stream *stream, unsigned char *out, size_t capacity)
 {
     if (stream->state != input_ok || capacity == 0)
         return 0;
@@ -299,8 +305,25 @@ size_t input_read(input_stream *stream, unsigned char *out, size_t capacity)
     return 0;
 }
 
+} // namespace
+
+void input_unpack_ahead(input_stream *stream)
+{
+    if (stream->kind != input_plain && stream->state == input_ok && stream->ahead == nullptr)
+        stream->ahead = ahead_start(stream, unpack_here);
+}
+
+size_t input_read(input_stream *stream, unsigned char *out, size_t capacity)
+{
+    return stream->ahead != nullptr ? ahead_read(stream->ahead, out, capacity) : unpack_here(stream, out, capacity);
+}
+
 void input_close(input_stream *stream)
 {
+    if (stream->ahead != nullptr) {
+        ahead_stop(stream->ahead);
+        stream->ahead = nullptr;
+    }
     if (stream->decoder == nullptr)
         return;
     switch (stream->kind) {

@@ -36,6 +36,8 @@ enum input_state {
 // the kind).
 constexpr size_t input_buffer_size = 1 << 17;
 
+struct unpack_ahead;
+
 struct input_stream {
     std::FILE *file;
     input_kind kind;
@@ -44,6 +46,7 @@ struct input_stream {
     void *decoder;        // the library's stream record, or null for plain input
     bool decoder_started; // the decoder holds a stream in progress
     bool file_at_end;     // the file has no byte left
+    unpack_ahead *ahead;  // the unpacker's own thread, or null: unpacking happens in input_read
     size_t in_pos;        // unread compressed (or, for plain, raw) bytes: in[in_pos, in_len)
     size_t in_len;
     unsigned char in[input_buffer_size];
@@ -54,6 +57,13 @@ struct input_stream {
 // allocate (0: no bound of its own). Afterwards stream->state is input_ok,
 // input_end (an empty file), input_read_error or input_out_of_memory.
 void input_open(input_stream *stream, std::FILE *file, size_t memory_limit);
+
+// From now on, unpacks compressed input on a thread of its own, a few blocks
+// ahead of input_read (unpack_ahead.h); when no thread can be had, or the
+// input is not compressed, nothing changes. While the thread runs, the
+// stream's state may be read only once input_read has returned fewer bytes
+// than asked for.
+void input_unpack_ahead(input_stream *stream);
 
 // Fills out with up to capacity unpacked bytes and returns how many; fewer
 // than capacity only at the end of the data or on a failure, 0 once nothing

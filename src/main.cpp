@@ -52,6 +52,10 @@ void print_help()
 // The format --format asked for; format_detect without the option.
 static graph_format requested_format = format_detect;
 
+// Whether the search may use more than one thread: then so may the loading,
+// which unpacks compressed files on a second one.
+static bool several_threads = false;
+
 // Reads the graph file at path ("-": standard input) into number_of_nodes,
 // root_node and node_ids, in requested_format. Returns 1 on success and 0 on
 // any failure, with the reason left in last_load; on 0 none is touched.
@@ -59,7 +63,7 @@ static graph_format requested_format = format_detect;
 int parse_file(const char *path)
 {
     const bool from_stdin = std::strcmp(path, "-") == 0;
-    const load_options options{requested_format, from_stdin ? nullptr : path, 0};
+    const load_options options{requested_format, from_stdin ? nullptr : path, 0, several_threads};
     if (from_stdin)
         load_graph_stdin(&last_load, &options);
     else
@@ -234,6 +238,7 @@ int main(int argc, char **argv)
     // The search's threads start here; as many as the system allows, and
     // the report is the same with any number of them.
     engine_use_threads(threads);
+    several_threads = threads > 1;
     std::printf("loading data ... ");
     if (!parse_file(path)) {
         print_load_failure(path);

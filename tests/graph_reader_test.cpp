@@ -133,6 +133,7 @@ struct read_as {
     graph_format format = format_detect;
     const char *name = nullptr; // the file's name, for the METIS rule
     size_t memory_limit = 0;
+    bool unpack_ahead = false;
 };
 
 struct loaded_graph {
@@ -150,7 +151,7 @@ loaded_graph load_bytes(const std::string &bytes, const read_as &how = {})
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     load_result result{};
-    const load_options options{how.format, how.name, how.memory_limit};
+    const load_options options{how.format, how.name, how.memory_limit, how.unpack_ahead};
     load_graph_stream(file, &result, &options);
     std::fclose(file);
     loaded_graph out{result.status, result.node_count, {}, {}, result.detail};
@@ -250,6 +251,12 @@ TEST(GraphReader, EachFormatGivesItsGraph)
     }
 }
 
+// How compressed files are unpacked: in the reading thread, or ahead of it
+// on a thread of their own; the results must not differ.
+const bool unpack_ways[] = {false, true};
+
+const char *unpack_way(bool ahead) { return ahead ? "unpacked ahead" : "unpacked in the reading thread"; }
+
 // Compressed files, whatever their names, read as the text they hold: one
 // stream, streams one after another, and from the first block on.
 TEST(GraphReader, CompressedFilesReadAsTheirText)
@@ -259,22 +266,6 @@ TEST(GraphReader, CompressedFilesReadAsTheirText)
     ASSERT_EQ(expected.status, load_ok) << expected.detail;
     const std::string half_one = "# a star and a path\n100 1\n100 2\n";
     const std::string half_two = "100 3\n3 4\n4 5\n";
-    for (packing kind : {packing::gzip, packing::xz, packing::bzip2}) {
-        SCOPED_TRACE(packing_name(kind));
-        for (const std::string &bytes : {pack(text, kind), pack(half_one, kind) + pack(half_two, kind),
-                                         pack(half_one, kind) + pack("", kind) + pack(half_two, kind)}) {
-            loaded_graph got = load_bytes(bytes);
-            ASSERT_EQ(got.status, load_ok) << got.detail;
-            EXPECT_EQ(got.n, expected.n);
-            EXPECT_EQ(got.edges, expected.edges);
-            EXPECT_EQ(got.ids, expected.ids);
-        }
-        // A compressed METIS file goes by its name as well.
-        loaded_graph metis = load_bytes(pack("2 1\n2\n1\n", kind), {format_detect, "a.graph"});
-        EXPECT_EQ(metis.status, load_ok) << metis.detail;
-        EXPECT_EQ(metis.edges, (edge_pairs{{1, 2}}));
-    }
-
     // Large enough to take many reads of compressed input and of text, with
     // words across every kind of boundary.
     std::string big = "# many\n";
@@ -283,11 +274,27 @@ TEST(GraphReader, CompressedFilesReadAsTheirText)
     const loaded_graph plain = load_bytes(big);
     ASSERT_EQ(plain.status, load_ok) << plain.detail;
     EXPECT_EQ(plain.n, 60000);
-    for (packing kind : {packing::gzip, packing::xz, packing::bzip2}) {
-        SCOPED_TRACE(packing_name(kind));
-        loaded_graph got = load_bytes(pack(big, kind));
-        ASSERT_EQ(got.status, load_ok) << got.detail;
-        EXPECT_EQ(got.edges, plain.edges);
+    for (bool ahead : unpack_ways) {
+        SCOPED_TRACE(unpack_way(ahead));
+        const read_as how{format_detect, nullptr, 0, ahead};
+        for (packing kind : {packing::gzip, packing::xz, packing::bzip2}) {
+            SCOPED_TRACE(packing_name(kind));
+            for (const std::string &bytes : {pack(text, kind), pack(half_one, kind) + pack(half_two, kind),
+                                             pack(half_one, kind) + pack("", kind) + pack(half_two, kind)}) {
+                loaded_graph got = load_bytes(bytes, how);
+                ASSERT_EQ(got.status, load_ok) << got.detail;
+                EXPECT_EQ(got.n, expected.n);
+                EXPECT_EQ(got.edges, expected.edges);
+                EXPECT_EQ(got.ids, expected.ids);
+            }
+            // A compressed METIS file goes by its name as well.
+            loaded_graph metis = load_bytes(pack("2 1\n2\n1\n", kind), {format_detect, "a.graph", 0, ahead});
+            EXPECT_EQ(metis.status, load_ok) << metis.detail;
+            EXPECT_EQ(metis.edges, (edge_pairs{{1, 2}}));
+            loaded_graph got = load_bytes(pack(big, kind), how);
+            ASSERT_EQ(got.status, load_ok) << got.detail;
+            EXPECT_EQ(got.edges, plain.edges);
+        }
     }
 }
 
@@ -296,36 +303,39 @@ TEST(GraphReader, CompressedFilesReadAsTheirText)
 TEST(GraphReader, DamagedCompressedData)
 {
     const std::string text = "c a graph\np edge 3 2\ne 1 2\ne 2 3\n";
-    for (packing kind : {packing::gzip, packing::xz, packing::bzip2}) {
-        SCOPED_TRACE(packing_name(kind));
-        const std::string name = packing_name(kind);
-        const std::string whole = pack(text, kind);
-        // Cut inside the data, or just before the end marker's last byte.
-        for (size_t keep : {whole.size() / 2, whole.size() - 1}) {
-            loaded_graph got = load_bytes(whole.substr(0, keep));
+    for (bool ahead : unpack_ways) {
+        SCOPED_TRACE(unpack_way(ahead));
+        const read_as how{format_detect, nullptr, 0, ahead};
+        for (packing kind : {packing::gzip, packing::xz, packing::bzip2}) {
+            SCOPED_TRACE(packing_name(kind));
+            const std::string name = packing_name(kind);
+            const std::string whole = pack(text, kind);
+            // Cut inside the data, or just before the end marker's last byte.
+            for (size_t keep : {whole.size() / 2, whole.size() - 1}) {
+                loaded_graph got = load_bytes(whole.substr(0, keep), how);
+                EXPECT_EQ(got.status, load_invalid);
+                EXPECT_EQ(got.detail, "truncated " + name + " data") << keep;
+            }
+            // A byte changed anywhere after the header: in the trailing
+            // checks, where every byte of text is out before the damage
+            // shows, or in the data, which may unpack to garbage first.
+            for (size_t from_end = 1; from_end < whole.size() - 12; ++from_end) {
+                std::string damaged = whole;
+                damaged[damaged.size() - from_end] ^= 0x55;
+                loaded_graph got = load_bytes(damaged, how);
+                EXPECT_EQ(got.status, load_invalid) << from_end;
+                EXPECT_TRUE(got.detail == "corrupt " + name + " data" || got.detail == "truncated " + name + " data")
+                    << from_end << ": " << got.detail;
+            }
+            // Something other than another stream after the end.
+            loaded_graph got = load_bytes(whole + "e 3 1\ne 1 3\ne 2 1\n", how);
             EXPECT_EQ(got.status, load_invalid);
-            EXPECT_EQ(got.detail, "truncated " + name + " data") << keep;
+            EXPECT_EQ(got.detail, "corrupt " + name + " data");
+            // The first bytes alone.
+            got = load_bytes(whole.substr(0, kind == packing::xz ? 6 : kind == packing::bzip2 ? 4 : 2), how);
+            EXPECT_EQ(got.status, load_invalid);
+            EXPECT_EQ(got.detail, "truncated " + name + " data");
         }
-        // A byte changed anywhere after the header: in the trailing checks,
-        // where every byte of text is out before the damage shows, or in
-        // the data, which may unpack to garbage first.
-        for (size_t from_end = 1; from_end < whole.size() - 12; ++from_end) {
-            std::string damaged = whole;
-            damaged[damaged.size() - from_end] ^= 0x55;
-            loaded_graph got = load_bytes(damaged);
-            EXPECT_EQ(got.status, load_invalid) << from_end;
-            EXPECT_TRUE(got.detail == "corrupt " + name + " data" || got.detail == "truncated " + name + " data")
-                << from_end << ": " << got.detail;
-        }
-        loaded_graph got{};
-        // Something other than another stream after the end.
-        got = load_bytes(whole + "e 3 1\ne 1 3\ne 2 1\n");
-        EXPECT_EQ(got.status, load_invalid);
-        EXPECT_EQ(got.detail, "corrupt " + name + " data");
-        // The first bytes alone.
-        got = load_bytes(whole.substr(0, kind == packing::xz ? 6 : kind == packing::bzip2 ? 4 : 2));
-        EXPECT_EQ(got.status, load_invalid);
-        EXPECT_EQ(got.detail, "truncated " + name + " data");
     }
 }
 
@@ -358,14 +368,18 @@ TEST(GraphReader, MemoryBudgetStopsTheLoad)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (packing kind : {packing::none, packing::gzip}) {
-            const std::string bytes = pack(c.text, kind);
-            read_as how = c.how;
-            EXPECT_EQ(load_bytes(bytes, how).status, load_ok);
-            // The list alone takes 32 bytes an edge.
-            how.memory_limit = 32 * n;
-            loaded_graph got = load_bytes(bytes, how);
-            EXPECT_EQ(got.status, load_no_memory) << packing_name(kind);
-            EXPECT_TRUE(got.edges.empty());
+            for (bool ahead : unpack_ways) {
+                SCOPED_TRACE(std::string(packing_name(kind)) + ", " + unpack_way(ahead));
+                const std::string bytes = pack(c.text, kind);
+                read_as how = c.how;
+                how.unpack_ahead = ahead;
+                EXPECT_EQ(load_bytes(bytes, how).status, load_ok);
+                // The list alone takes 32 bytes an edge.
+                how.memory_limit = 32 * n;
+                loaded_graph got = load_bytes(bytes, how);
+                EXPECT_EQ(got.status, load_no_memory);
+                EXPECT_TRUE(got.edges.empty());
+            }
         }
     }
 }
