@@ -1,13 +1,31 @@
 #!/usr/bin/env python3
-"""Loading at scale: the program against `wc -l` on the same generated file.
+"""Loading at scale: the program against `wc -l` on the same graph in every format.
 
-The file has 10^6 edge lines on 10^4 nodes, 10 % of them repeats of earlier
-pairs (half reversed), and a self-loop as its last line, so that the run ends
-right after loading: the solver refuses a self-loop before any search. What is
-timed is therefore the whole process up to the solver.
+One random graph (--edges distinct edges on --nodes nodes, 10^7 on 10^6 by default) is
+written in each format the program reads: plain, DIMACS, PACE, METIS, an edge list (SNAP's
+layout, ids from 0) and Matrix Market; each file also gzip-, xz- and bzip2-compressed
+(`gzip -6`, `xz -3 -T2`, `bzip2 -9`; xz at -3 since -6 takes a quarter of an hour per file on
+the shared machine, while unpacking runs at much the same speed whatever the level). Every file but the Matrix Market one ends with a
+self-loop (node 1 to itself), so the run ends right after loading: the solver refuses a
+self-loop before any search, after one walk over the edge list. Matrix Market has no way to
+write a self-loop (the diagonal is ignored), so its file ends instead with an entry whose
+row is N + 1: the whole file is read and indexed, then rejected, and the list freed. What is
+timed is therefore the whole process, up to that point.
 
-usage: bench/load_bench.py [path/to/hueweaver] [runs]
+Each row: the file's size, `wc -l` on the uncompressed file (its speed is the yardstick: the
+goal is a load no slower than three times wc -l), the program's wall time, the ratio, the same
+in processor time (user + system; steadier than wall time on a shared machine), its peak
+resident memory, and that peak against the engine's memory bound of 30 MB + 150 bytes per node
+and edge. Medians of --runs runs, each run of the program and of wc interleaved; wall time
+(Python's clock), processor time and peak (GNU time) come from the same run.
+
+usage: bench/load_bench.py [path/to/hueweaver] [runs] [--edges M] [--nodes N]
+                           [--formats plain,edges,...] [--packings none,gzip,xz,bzip2]
+                           [--keep DIR]
+--keep DIR writes the files to DIR and reuses those already there (they take a few minutes
+to write and compress).
 """
+import argparse
 import os
 import random
 import statistics
@@ -15,74 +33,156 @@ import subprocess
 import sys
 import tempfile
 import time
+from array import array
 
-NODES = 10_000
-EDGES = 1_000_000
-REPEATS = 0.10
+FORMATS = ["plain", "dimacs", "pace", "metis", "edges", "mtx"]
+PACKINGS = {"none": ("", None), "gzip": (".gz", ["gzip", "-6", "-k", "-f"]),
+            "xz": (".xz", ["xz", "-3", "-T2", "-k", "-f"]), "bzip2": (".bz2", ["bzip2", "-9", "-k", "-f"])}
+NAMES = {"plain": "graph.txt", "dimacs": "graph.col", "pace": "graph.gr", "metis": "graph.graph",
+         "edges": "graph-edges.txt", "mtx": "graph.mtx"}
 
 
-def make_file(path):
+def make_graph(nodes, edges):
+    """edges distinct random pairs (a, b), a != b, on nodes 1..nodes, as two arrays."""
     rng = random.Random(2026)
-    seen = []
-    lines = [f"{NODES}\n"]
-    for _ in range(EDGES - 1):
-        if seen and rng.random() < REPEATS:
-            a, b = rng.choice(seen)
-            if rng.random() < 0.5:
-                a, b = b, a
-        else:
-            a, b = rng.randint(1, NODES), rng.randint(1, NODES)
-            while a == b:
-                b = rng.randint(1, NODES)
-            seen.append((a, b))
-        lines.append(f"{a} {b}\n")
-    lines.append("1 1\n")
+    first, second = array("I"), array("I")
+    seen = set()
+    while len(first) < edges:
+        a, b = rng.randint(1, nodes), rng.randint(1, nodes)
+        key = min(a, b) * (nodes + 1) + max(a, b)
+        if a == b or key in seen:
+            continue
+        seen.add(key)
+        first.append(a)
+        second.append(b)
+    return first, second
+
+
+def write_lines(path, head, lines):
     with open(path, "w") as f:
-        f.writelines(lines)
-    return len({(min(a, b), max(a, b)) for a, b in seen})
+        f.write(head)
+        chunk = []
+        for line in lines:
+            chunk.append(line)
+            if len(chunk) == 100_000:
+                f.write("".join(chunk))
+                chunk.clear()
+        f.write("".join(chunk))
 
 
-def timed(cmd):
-    """Wall seconds, peak resident kilobytes and exit status of one run.
+def write_format(path, fmt, nodes, first, second):
+    m = len(first)
+    pairs = zip(first, second)
+    if fmt == "plain":
+        write_lines(path, f"{nodes}\n", (f"{a} {b}\n" for a, b in pairs))
+        lines_after = "1 1\n"
+    elif fmt == "dimacs":
+        write_lines(path, f"c random graph\np edge {nodes} {m + 1}\n", (f"e {a} {b}\n" for a, b in pairs))
+        lines_after = "e 1 1\n"
+    elif fmt == "pace":
+        write_lines(path, f"c random graph\np td {nodes} {m + 1}\n", (f"{a} {b}\n" for a, b in pairs))
+        lines_after = "1 1\n"
+    elif fmt == "edges":
+        write_lines(path, "# random graph\n# FromNodeId\tToNodeId\n", (f"{a - 1}\t{b - 1}\n" for a, b in pairs))
+        lines_after = "0\t0\n"
+    elif fmt == "mtx":
+        write_lines(path, f"%%MatrixMarket matrix coordinate pattern symmetric\n{nodes} {nodes} {m + 1}\n",
+                    (f"{max(a, b)} {min(a, b)}\n" for a, b in pairs))
+        lines_after = f"{nodes + 1} 1\n"
+    else:  # metis: adjacency by counting sort; node 1 lists itself (the self-loop)
+        degree = array("I", [0]) * (nodes + 2)
+        for a, b in zip(first, second):
+            degree[a] += 1
+            degree[b] += 1
+        start = array("Q", [0]) * (nodes + 2)
+        for v in range(1, nodes + 1):
+            start[v + 1] = start[v] + degree[v]
+        fill = array("Q", start)
+        neighbours = array("I", [0]) * (2 * m)
+        for a, b in zip(first, second):
+            neighbours[fill[a]] = b
+            fill[a] += 1
+            neighbours[fill[b]] = a
+            fill[b] += 1
+        rows = (("1 " if v == 1 else "") + " ".join(map(str, neighbours[start[v]:start[v + 1]])) + "\n"
+                for v in range(1, nodes + 1))
+        write_lines(path, f"{nodes} {m + 1}\n", rows)
+        return
+    with open(path, "a") as f:
+        f.write(lines_after)
 
-    The time is taken here (GNU time counts only hundredths, too coarse for
-    wc); the peak comes from a second run under GNU time, since this script's
-    own memory (the generated lines) would count in a forked child's maximum
-    resident size.
+
+def timed(cmd, scratch):
+    """Wall seconds, processor seconds (user + system), peak resident kilobytes and exit status of
+    one run.
+
+    The peak comes from GNU time around the command, in the same run: a child forked from
+    this script would count the script's own memory (the generated graph) in its maximum
+    resident size, since Linux carries the high-water mark across exec.
     """
+    peak_file = os.path.join(scratch, "peak")
     start = time.perf_counter()
-    proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", peak_file] + cmd, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
-    peak = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True)
-    return seconds, int(peak.stderr.strip().splitlines()[-1]), proc.returncode
+    with open(peak_file) as f:
+        peak, user, system = f.read().strip().splitlines()[-1].split()
+    return seconds, float(user) + float(system), int(peak), proc.returncode
 
 
 def main():
-    binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/hueweaver"
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    with tempfile.TemporaryDirectory() as tmp:
-        path = os.path.join(tmp, "big.txt")
-        distinct = make_file(path)
-        size_mb = os.path.getsize(path) / 1e6
-        wc, prog, rss = [], [], []
-        for _ in range(runs):  # interleaved, so both see the same machine load
-            wc.append(timed(["wc", "-l", path])[0])
-            seconds, peak_kb, code = timed([binary, path])
-            if code != 255:
-                sys.exit(f"unexpected exit status {code}")
-            prog.append(seconds)
-            rss.append(peak_kb)
-        # Each list element is 16 bytes of payload plus the allocator's 16.
-        list_mb = distinct * 32 / 1e6
-        w, p = statistics.median(wc), statistics.median(prog)
-        print(f"file: {EDGES} lines, {NODES} nodes, {distinct} distinct edges, {size_mb:.1f} MB")
-        print("| what | median s (of %d) | peak RSS MB |" % runs)
-        print("|---|---|---|")
-        print(f"| wc -l | {w:.3f} | |")
-        print(f"| hueweaver (load, then refuse the self-loop) | {p:.3f} | {statistics.median(rss) / 1024:.1f} |")
-        print(f"ratio hueweaver / wc -l: {p / w:.1f}")
-        print(f"edge list alone: {list_mb:.1f} MB; peak / edge list: {statistics.median(rss) / 1024 / list_mb:.2f}")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary", nargs="?", default="build/release/hueweaver")
+    parser.add_argument("runs", nargs="?", type=int, default=3)
+    parser.add_argument("--edges", type=float, default=1e7)
+    parser.add_argument("--nodes", type=float, default=1e6)
+    parser.add_argument("--formats", default=",".join(FORMATS))
+    parser.add_argument("--packings", default=",".join(PACKINGS))
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    nodes, edges = int(args.nodes), int(args.edges)
+    formats = args.formats.split(",")
+    packings = args.packings.split(",")
+    binary = os.path.abspath(args.binary)
+    with tempfile.TemporaryDirectory() as scratch:
+        folder = args.keep or scratch
+        os.makedirs(folder, exist_ok=True)
+        graph = None
+        for fmt in formats:
+            path = os.path.join(folder, NAMES[fmt])
+            if not os.path.exists(path):
+                graph = graph or make_graph(nodes, edges)
+                write_format(path, fmt, nodes, *graph)
+            for packing in packings:
+                suffix, tool = PACKINGS[packing]
+                if tool and not os.path.exists(path + suffix):
+                    subprocess.run(tool + [path], check=True)
+        bound_mb = 30 + 150 * (nodes + edges) / 1e6
+        print(f"graph: {nodes} nodes, {edges} edges (+ the self-loop); memory bound {bound_mb:.0f} MB; "
+              f"medians of {args.runs} runs")
+        print("| format | compression | file MB | wc -l s | hueweaver s | ratio | wc -l cpu s | hueweaver cpu s "
+              "| cpu ratio | peak MB | peak / bound |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|")
+        for fmt in formats:
+            path = os.path.join(folder, NAMES[fmt])
+            for packing in packings:
+                file = path + PACKINGS[packing][0]
+                wc, wc_cpu, prog, prog_cpu, peak = [], [], [], [], []
+                for _ in range(args.runs):  # interleaved, so both see the same machine load
+                    seconds, cpu, _, _ = timed(["wc", "-l", path], scratch)
+                    wc.append(seconds)
+                    wc_cpu.append(cpu)
+                    seconds, cpu, peak_kb, code = timed([binary, file], scratch)
+                    if code != 255:
+                        sys.exit(f"{file}: unexpected exit status {code}")
+                    prog.append(seconds)
+                    prog_cpu.append(cpu)
+                    peak.append(peak_kb / 1024)
+                w, p, r = statistics.median(wc), statistics.median(prog), statistics.median(peak)
+                # GNU time counts hundredths: wc's processor time is at least one.
+                wc_c, p_c = max(statistics.median(wc_cpu), 0.01), statistics.median(prog_cpu)
+                print(f"| {fmt} | {packing} | {os.path.getsize(file) / 1e6:.0f} | {w:.3f} | {p:.2f} | {p / w:.0f} "
+                      f"| {wc_c:.2f} | {p_c:.2f} | {p_c / wc_c:.0f} | {r:.0f} | {r / bound_mb:.2f} |", flush=True)
 
 
 if __name__ == "__main__":

@@ -3,10 +3,21 @@
 // `hueweaver <file>`. Its report is checked against the graph the loader reads
 // from the same file, and against references written here from the file format
 // and the report's definition alone, so that a fault in the program can't hide
-// itself by agreeing with itself:
+// itself by agreeing with itself.
+//
+// An input that starts with the byte 01 has a selector byte after it, and the
+// file is the rest: selector % 8 picks how it is read (as detected, or
+// --format plain, dimacs, pace, metis, edges, mtx, or as detected under a
+// name ending in .graph), selector / 8 % 4 whether the harness compresses it
+// first (not, gzip, xz, bzip2). Any other input is the file itself, read as
+// detected. Uncompressed bytes may still start like compressed data, which
+// reaches the unpacker's handling of damaged streams.
 //
 //  - plain-format files are read a second time by a small reference reader;
 //    status, node count, edge list and failure reason must match exactly;
+//  - PACE, METIS, edge-list and Matrix Market files, and the choice of the
+//    format, against the references in format_references.cpp: whether the
+//    file is accepted, and the graph (and ids) it gives;
 //  - every failure reason must have one of the documented shapes;
 //  - a report must be a proper colouring (classes independent, disjoint,
 //    non-empty, covering 1..N), each class a largest independent set of the
@@ -32,6 +43,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +56,9 @@
 #include <unistd.h>
 
 #include "calc.h"
+#include "compress.h"
 #include "dense_search.h"
+#include "format_references.h"
 #include "parallel.h"
 #include "graph_reader.h"
 #include "vector.h"
@@ -53,6 +68,7 @@
 int hueweaver_main(int argc, char **argv);
 extern edge_node *root_node;
 extern int number_of_nodes;
+extern unsigned long long *node_ids;
 
 namespace {
 
@@ -64,10 +80,14 @@ constexpr size_t shown_limit = 32;   // bytes of a word quoted in a failure reas
 using edge_pairs = std::vector<std::pair<int, int>>;
 using node_mask = std::uint32_t; // node k is bit k - 1; enough for largest_run nodes
 
-// The file the inputs are written to (its path is what the driver is given) and
-// the file standard output is captured into. Both live for the whole process.
+// The files the inputs are written to (one named for the METIS rule, one
+// not), in a directory of their own; the path of the current input, which is
+// what the driver is given; and the file standard output is captured into.
+// All live for the whole process.
+std::string input_dir;
+std::string plain_path;
+std::string metis_path;
 std::string input_path;
-int input_fd = -1;
 int capture_fd = -1;
 
 // The input and the driver output of the current run, for failure reports.
@@ -114,21 +134,23 @@ void require(bool ok, const std::string &what)
     std::abort();
 }
 
-void remove_input_file()
+void remove_input_files()
 {
-    if (!input_path.empty())
-        unlink(input_path.c_str());
+    unlink(plain_path.c_str());
+    unlink(metis_path.c_str());
+    rmdir(input_dir.c_str());
 }
 
 void set_up()
 {
     const char *dir = std::getenv("TMPDIR");
     std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/hueweaver-fuzz-XXXXXX";
-    input_fd = mkstemp(name.data());
-    if (input_fd < 0)
-        harness_error("mkstemp");
-    input_path = name;
-    std::atexit(remove_input_file);
+    if (mkdtemp(name.data()) == nullptr)
+        harness_error("mkdtemp");
+    input_dir = name;
+    plain_path = input_dir + "/graph";
+    metis_path = input_dir + "/graph.graph";
+    std::atexit(remove_input_files);
 
     capture_fd = memfd_create("hueweaver-stdout", MFD_CLOEXEC);
     if (capture_fd < 0) {
@@ -139,17 +161,20 @@ void set_up()
     }
 }
 
-void write_input(const std::uint8_t *data, size_t size)
+// Writes bytes as the file at input_path.
+void write_input(const std::string &bytes)
 {
-    if (ftruncate(input_fd, 0) != 0)
-        harness_error("ftruncate input");
+    int fd = open(input_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        harness_error("open input");
     size_t done = 0;
-    while (done < size) {
-        ssize_t n = pwrite(input_fd, data + done, size - done, static_cast<off_t>(done));
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n <= 0)
-            harness_error("pwrite input");
+            harness_error("write input");
         done += static_cast<size_t>(n);
     }
+    close(fd);
 }
 
 // Runs body with file descriptor 1 and the stdout stream writing into the
@@ -339,55 +364,7 @@ reference_load read_plain_reference(std::string_view bytes)
     return r;
 }
 
-bool is_dimacs(std::string_view bytes)
-{
-    for (unsigned char c : bytes)
-        if (!c_space(c))
-            return c == 'c' || c == 'p';
-    return false;
-}
-
 // --- Shapes of failure reasons ---------------------------------------------------
-
-bool take(std::string_view &s, std::string_view prefix)
-{
-    if (s.substr(0, prefix.size()) != prefix)
-        return false;
-    s.remove_prefix(prefix.size());
-    return true;
-}
-
-// Takes a run of digits (with an optional leading '-'); false when there is none.
-bool take_int(std::string_view &s, long long &value)
-{
-    size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
-    size_t start = i;
-    value = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 12)
-        value = value * 10 + (s[i++] - '0');
-    if (i == start)
-        return false;
-    if (s[0] == '-')
-        value = -value;
-    s.remove_prefix(i);
-    return true;
-}
-
-// A quoted word: printable ASCII without blanks, at most shown_limit bytes of
-// the file (an \xHH escape standing for one).
-bool quoted_word_ok(std::string_view w)
-{
-    if (w.empty())
-        return false;
-    size_t bytes = 0;
-    for (size_t i = 0; i < w.size(); ++bytes) {
-        unsigned char c = static_cast<unsigned char>(w[i]);
-        if (c <= 0x20 || c >= 0x7f)
-            return false;
-        i += (c == '\\' && i + 3 < w.size() && w[i + 1] == 'x') ? 4 : 1;
-    }
-    return bytes <= shown_limit;
-}
 
 // Takes a quoted word up to the given terminator (the last occurrence, since
 // the word itself may contain it).
@@ -401,13 +378,14 @@ bool take_word_until(std::string_view &s, std::string_view terminator, std::stri
 }
 
 // True when detail is one of the documented failure reasons, with a line
-// number that exists in a file of `lines` lines.
+// number that exists in a file of `lines` lines (any line when lines is 0:
+// the unpacked text is not known).
 bool detail_well_formed(std::string_view d, long lines)
 {
-    if (d == "no node count" || d == "no 'p' line")
+    if (d == "no node count" || d == "no 'p' line" || format_reason_well_formed(d, lines))
         return true;
     long long line = 0;
-    if (!take(d, "line ") || !take_int(d, line) || line < 1 || line > lines || !take(d, ": "))
+    if (!take(d, "line ") || !take_int(d, line) || line < 1 || (lines > 0 && line > lines) || !take(d, ": "))
         return false;
     if (d == "edge has only one node" || d == "edge before the 'p' line" || d == "second 'p' line" ||
         d == "missing field on 'p' line" || d == "missing field on 'e' line")
@@ -756,19 +734,63 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     return classes_of(result, n);
 }
 
-void check_run(const load_result &truth, const edge_pairs &edges)
+// The report's class lines with every id turned into its node number (its
+// rank among ids): what check_report reads. An id the file does not have is
+// a fault.
+std::string ids_to_numbers(const std::string &out, const unsigned long long *ids, int n)
+{
+    std::string converted;
+    const std::string_view prefix = "Nodes with common color:";
+    for (std::string_view line : split_lines(out)) {
+        std::string_view rest = line;
+        if (!take(rest, prefix)) {
+            converted += std::string(line) + "\n";
+            continue;
+        }
+        converted += prefix;
+        while (!rest.empty()) {
+            require(take(rest, " ") && !rest.empty() && rest[0] >= '0' && rest[0] <= '9', "malformed class line");
+            unsigned long long id = 0;
+            while (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
+                id = id * 10 + static_cast<unsigned long long>(rest[0] - '0');
+                rest.remove_prefix(1);
+            }
+            const unsigned long long *at = std::lower_bound(ids, ids + n, id);
+            require(at != ids + n && *at == id, "class member is no id of the file");
+            converted += " " + std::to_string(at - ids + 1);
+        }
+        converted += "\n";
+    }
+    return converted;
+}
+
+// Runs the driver on the current input, with --format NAME when format_name
+// is set, and checks what it prints against the loader's result.
+void check_run(const load_result &truth, const edge_pairs &edges, const char *format_name)
 {
     std::vector<char> path(input_path.begin(), input_path.end());
     path.push_back('\0');
+    std::vector<char> name;
     char program[] = "hueweaver";
-    char *argv[] = {program, path.data(), nullptr};
+    char option[] = "--format";
+    std::vector<char *> argv = {program};
+    if (format_name != nullptr) {
+        name.assign(format_name, format_name + std::strlen(format_name) + 1);
+        argv.push_back(option);
+        argv.push_back(name.data());
+    }
+    argv.push_back(path.data());
+    argv.push_back(nullptr);
     int status = -1;
-    current_output = capture_stdout([&] { status = hueweaver_main(2, argv); });
-    // The driver leaves its edge list behind when it fails after loading.
+    current_output = capture_stdout([&] { status = hueweaver_main(static_cast<int>(argv.size()) - 1, argv.data()); });
+    // The driver leaves its edge list and ids behind when it fails after
+    // loading.
     if (root_node != nullptr) {
         free_list(root_node);
         root_node = nullptr;
     }
+    std::free(node_ids);
+    node_ids = nullptr;
 
     const std::string loading = "loading data ... ";
     if (truth.status != load_ok) {
@@ -794,7 +816,9 @@ void check_run(const load_result &truth, const edge_pairs &edges)
     }
 
     const int n = truth.node_count;
-    std::vector<std::string_view> lines = split_lines(current_output);
+    const std::string numbered =
+        truth.node_ids != nullptr ? ids_to_numbers(current_output, truth.node_ids, n) : current_output;
+    std::vector<std::string_view> lines = split_lines(numbered);
     require(lines.size() >= 2 && lines[0] == "loading data ... done", "'loading data ... done' expected");
     require(lines[1] == "Number of nodes: " + std::to_string(n), "node count line differs from the loaded count");
 
@@ -845,6 +869,53 @@ void check_run(const load_result &truth, const edge_pairs &edges)
     }
 }
 
+// How an input's selector reads the file: the --format name (null: detected)
+// and whether the file is named for the METIS rule.
+struct reading {
+    const char *format_name;
+    graph_format format;
+    bool metis_name;
+};
+
+constexpr reading readings[8] = {
+    {nullptr, format_detect, false}, {"plain", format_plain, false}, {"dimacs", format_dimacs, false},
+    {"pace", format_pace, false},    {"metis", format_metis, false}, {"edges", format_edges, false},
+    {"mtx", format_mtx, false},      {nullptr, format_detect, true},
+};
+
+// True when bytes start like a compressed stream the program unpacks.
+bool looks_packed(std::string_view bytes)
+{
+    return bytes.substr(0, 2) == "\x1f\x8b" ||
+        bytes.substr(0, 6) ==
+        std::string_view("\xfd"
+                         "7zXZ\0",
+                         6) ||
+        bytes.substr(0, 3) == "BZh";
+}
+
+// The reference's verdict on the loader's result, for the formats that have
+// a reference reader.
+void check_against_reference(const reference_graph &ref, const load_result &truth, const edge_pairs &edges)
+{
+    if (!ref.known)
+        return;
+    if (!ref.ok) {
+        require(truth.status == load_invalid, "file the reference refuses was accepted");
+        return;
+    }
+    require(truth.status == load_ok, "file the reference accepts was refused: " + std::string(truth.detail));
+    require(truth.node_count == ref.n, "node count differs from the reference's");
+    std::set<std::pair<int, int>> loaded;
+    for (auto [a, b] : edges)
+        loaded.insert({std::min(a, b), std::max(a, b)});
+    require(loaded == ref.edges, "edges differ from the reference's");
+    std::vector<unsigned long long> ids;
+    if (truth.node_ids != nullptr)
+        ids.assign(truth.node_ids, truth.node_ids + truth.node_count);
+    require(ids == ref.ids, "node ids differ from the reference's");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -858,15 +929,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     current_input = bytes;
     current_output.clear();
-    write_input(data, size);
+
+    // The selector, when there is one; the text the file holds once unpacked.
+    reading how = readings[0];
+    packing kind = packing::none;
+    std::string_view text = bytes;
+    if (size >= 2 && data[0] == 0x01) {
+        how = readings[data[1] % 8];
+        kind = static_cast<packing>(data[1] / 8 % 4);
+        text = bytes.substr(2);
+    }
+    const bool text_known = kind != packing::none || !looks_packed(text);
+    input_path = how.metis_name ? metis_path : plain_path;
+    write_input(pack(std::string(text), kind));
 
     load_result truth{};
-    load_graph_file(input_path.c_str(), &truth);
+    // Unpacked here, in the reading thread; the driver's run unpacks ahead
+    // on a thread of its own (two threads or more).
+    const load_options options{how.format, input_path.c_str(), 0, false};
+    load_graph_file(input_path.c_str(), &truth, &options);
     edge_pairs edges = pairs_of(truth.edges);
 
-    long lines = 1;
-    for (char c : bytes)
-        lines += c == '\n';
+    long lines = 0;
+    if (text_known) {
+        lines = 1;
+        for (char c : text)
+            lines += c == '\n';
+    }
 
     // The loader's result on its own terms.
     if (truth.status == load_invalid)
@@ -884,23 +973,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
         require(std::adjacent_find(keys.begin(), keys.end()) == keys.end(), "loaded edge list repeats a pair");
     }
 
-    // Plain files against the reference reader.
-    if (!is_dimacs(bytes)) {
-        reference_load ref = read_plain_reference(bytes);
-        if (ref.ok) {
-            require(truth.status == load_ok, "valid plain file rejected: " + std::string(truth.detail));
-            require(truth.node_count == ref.n, "loaded node count differs from the reference reader's");
-            require(edges == ref.edges, "loaded edge list differs from the reference reader's");
-        } else {
-            require(truth.status == load_invalid, "invalid plain file accepted: " + ref.detail);
-            require(std::string(truth.detail) == ref.detail,
-                    "failure reason differs: reference '" + ref.detail + "', loader '" + truth.detail + "'");
+    // The file against the reference of the format it is read as.
+    if (text_known) {
+        const ref_format asked[] = {ref_format::plain, ref_format::plain, ref_format::dimacs, ref_format::pace,
+                                    ref_format::metis, ref_format::edges, ref_format::mtx};
+        const ref_format format =
+            how.format == format_detect ? detect_reference_format(text, how.metis_name) : asked[how.format];
+        switch (format) {
+        case ref_format::plain: {
+            reference_load ref = read_plain_reference(text);
+            if (ref.ok) {
+                require(truth.status == load_ok, "valid plain file rejected: " + std::string(truth.detail));
+                require(truth.node_count == ref.n, "loaded node count differs from the reference reader's");
+                require(edges == ref.edges, "loaded edge list differs from the reference reader's");
+            } else {
+                require(truth.status == load_invalid, "invalid plain file accepted: " + ref.detail);
+                require(std::string(truth.detail) == ref.detail,
+                        "failure reason differs: reference '" + ref.detail + "', loader '" + truth.detail + "'");
+            }
+            break;
+        }
+        case ref_format::dimacs:
+            // Detected: the 'p' line decides; asked for: DIMACS alone, unjudged.
+            if (how.format == format_detect)
+                check_against_reference(read_pace_reference(text, false), truth, edges);
+            break;
+        case ref_format::pace:
+            check_against_reference(read_pace_reference(text, true), truth, edges);
+            break;
+        case ref_format::metis:
+            check_against_reference(read_metis_reference(text), truth, edges);
+            break;
+        case ref_format::edges:
+            check_against_reference(read_edges_reference(text), truth, edges);
+            break;
+        case ref_format::mtx:
+            check_against_reference(read_mtx_reference(text), truth, edges);
+            break;
         }
     }
 
     if (truth.status != load_ok || truth.node_count <= largest_run)
-        check_run(truth, edges);
+        check_run(truth, edges, how.format_name);
 
     free_list(truth.edges);
+    std::free(truth.node_ids);
     return 0;
 }

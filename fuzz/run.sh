@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target fuzz/graph_fuzz.cpp with AddressSanitizer and
-# UndefinedBehaviorSanitizer and fuzzes the graph loader and the solver for a
-# while.
+# UndefinedBehaviorSanitizer and fuzzes the graph loader (every format, plain
+# and compressed) and the solver for a while.
 #
 #   bash fuzz/run.sh [seconds]      (default 180; run from anywhere, as root)
 #
@@ -27,8 +27,9 @@ binary=$work/graph_fuzz
 log=$work/fuzz.log
 cxx=${CXX_FUZZ:-clang++}
 
-# True when $cxx can link a libFuzzer target with both sanitizers, i.e. clang
-# and its runtime libraries are all there.
+# True when $cxx can link a libFuzzer target with both sanitizers and the
+# compression libraries, i.e. clang, its runtime libraries and the libraries'
+# development files are all there.
 can_build_fuzzers() {
     command -v "$cxx" >/dev/null 2>&1 || return 1
     local probe
@@ -36,20 +37,22 @@ can_build_fuzzers() {
     printf '%s\n' 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' \
         >"$probe/probe.cpp"
     local ok=0
-    "$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 || ok=1
+    printf '%s\n' '#include <bzlib.h>' '#include <lzma.h>' '#include <zlib.h>' >>"$probe/probe.cpp"
+    "$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -lz -llzma -lbz2 -o "$probe/probe" \
+        >/dev/null 2>&1 || ok=1
     rm -rf "$probe"
     return $ok
 }
 
 if ! can_build_fuzzers; then
     if [[ $(id -u) -ne 0 ]]; then
-        echo "fuzz/run.sh: clang with libFuzzer is missing; run as root to install it" >&2
+        echo "fuzz/run.sh: clang with libFuzzer (or a compression library) is missing; run as root to install it" >&2
         exit 2
     fi
-    echo "== installing clang and libclang-rt-14-dev"
+    echo "== installing clang, libclang-rt-14-dev and the compression libraries"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq </dev/null >/dev/null
-    apt-get install -y -qq clang libclang-rt-14-dev </dev/null >/dev/null
+    apt-get install -y -qq clang libclang-rt-14-dev zlib1g-dev liblzma-dev libbz2-dev </dev/null >/dev/null
     if ! can_build_fuzzers; then
         echo "fuzz/run.sh: $cxx still cannot build a libFuzzer target" >&2
         exit 2
@@ -64,20 +67,23 @@ fi
 # builds do that).
 echo "== building $binary"
 mkdir -p "$objects"
+# The harness's own files (and the tests' compression helper, which it uses to
+# compress inputs) must compile without a warning too.
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=all -Wall -Wextra -Wpedantic -I"$repo/src" -I"$repo/src/engine")
+       -fno-sanitize-recover=all -Wall -Wextra -Wpedantic -I"$repo/src" -I"$repo/src/engine" -I"$repo/tests")
 objs=()
-for source in "$repo"/src/*.cpp "$repo"/src/engine/*.cpp "$repo/fuzz/graph_fuzz.cpp"; do
+for source in "$repo"/src/*.cpp "$repo"/src/engine/*.cpp "$repo"/fuzz/*.cpp "$repo/tests/compress.cpp"; do
     name=$(basename "$source" .cpp)
     extra=()
-    case $name in
-    main) extra=(-Dmain=hueweaver_main) ;;
-    graph_fuzz) extra=(-Werror) ;;
+    case $source in
+    */src/main.cpp) extra=(-Dmain=hueweaver_main) ;;
+    */fuzz/* | */tests/*) extra=(-Werror) ;;
     esac
     "$cxx" "${flags[@]}" "${extra[@]}" -c "$source" -o "$objects/$name.o"
     objs+=("$objects/$name.o")
 done
-"$cxx" -fsanitize=fuzzer,address,undefined "${objs[@]}" -o "$binary"
+# Compressed graph files are unpacked with zlib, liblzma and libbz2.
+"$cxx" -fsanitize=fuzzer,address,undefined "${objs[@]}" -lz -llzma -lbz2 -o "$binary"
 
 # --- Fuzz --------------------------------------------------------------------
 rm -rf "$corpus" "$artifacts"

@@ -1,326 +1,19 @@
 #include "graph_reader.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <climits>
-#include <cstdarg>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "edge_builder.h"
+#include "format_readers.h"
+#include "graph_format.h"
+#include "input_stream.h"
+#include "text_reader.h"
+
 namespace {
-
-// Words as they come off the file, read in large blocks. A word is a maximal
-// run of non-whitespace bytes; it is never held whole (a number of a million
-// digits is legal input to reject), only what the checks and the message
-// need.
-constexpr size_t block_size = 1 << 16;
-constexpr size_t shown_limit = 32;
-
-struct text_reader {
-    std::FILE *file;
-    size_t pos;
-    size_t len;
-    long line;   // 1-based line of the next unread byte
-    bool at_end; // no byte left
-    bool failed; // a read error happened
-    unsigned char block[block_size];
-};
-
-struct word {
-    long line;                        // line the word starts on
-    unsigned char shown[shown_limit]; // its first bytes, as read
-    size_t shown_length;
-    size_t length;  // its whole length in bytes
-    bool is_number; // sign? digit+ and nothing else
-    bool in_range;  // fits a signed 32-bit int
-    int value;      // valid when is_number && in_range
-};
-
-bool is_space(unsigned char c)
-{
-    // One comparison for the common printable bytes.
-    return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
-}
-
-// True when a byte is available at reader.block[reader.pos].
-bool has_byte(text_reader &reader)
-{
-    if (reader.pos < reader.len)
-        return true;
-    if (reader.at_end)
-        return false;
-    reader.len = std::fread(reader.block, 1, block_size, reader.file);
-    reader.pos = 0;
-    if (reader.len == 0) {
-        reader.at_end = true;
-        reader.failed = std::ferror(reader.file) != 0;
-        return false;
-    }
-    return true;
-}
-
-// Skips whitespace; when same_line is set, stops in front of a line break.
-void skip_space(text_reader &reader, bool same_line)
-{
-    while (has_byte(reader)) {
-        unsigned char c = reader.block[reader.pos];
-        if (!is_space(c) || (same_line && c == '\n'))
-            return;
-        if (c == '\n')
-            ++reader.line;
-        ++reader.pos;
-    }
-}
-
-// Reads the next word into w. False at the end of the file (or, with
-// same_line, at the end of the current line) and on a read error.
-bool read_word(text_reader &reader, word &w, bool same_line = false)
-{
-    skip_space(reader, same_line);
-    if (!has_byte(reader) || reader.block[reader.pos] == '\n')
-        return false;
-
-    w.line = reader.line;
-
-    // Fast path: the word ends inside the current block, as nearly all do.
-    // from_chars does the digits; it takes no '+', so a leading one is
-    // stepped over first (and "+-1" stays malformed).
-    const unsigned char *first = reader.block + reader.pos;
-    const unsigned char *end = reader.block + reader.len;
-    const unsigned char *last = first;
-    while (last != end && !is_space(*last))
-        ++last;
-    if (last != end) {
-        reader.pos += static_cast<size_t>(last - first);
-        w.length = static_cast<size_t>(last - first);
-        w.shown_length = std::min(w.length, shown_limit);
-        std::memcpy(w.shown, first, w.shown_length);
-        const char *digits = reinterpret_cast<const char *>(first);
-        if (*first == '+' && last - first > 1 && first[1] != '-')
-            ++digits;
-        int value = 0;
-        auto [stop, error] = std::from_chars(digits, reinterpret_cast<const char *>(last), value);
-        w.is_number = stop == reinterpret_cast<const char *>(last) && error != std::errc::invalid_argument;
-        w.in_range = error != std::errc::result_out_of_range;
-        w.value = w.is_number && w.in_range ? value : 0;
-        return true;
-    }
-
-    // Slow path, for a word that runs over the end of the block (and on
-    // into later ones: it may be a million digits long).
-    w.shown_length = 0;
-    // The magnitude is accumulated with a cap just past the largest one an
-    // int can hold (2^31, for INT_MIN), so it never overflows however long
-    // the digit run is.
-    constexpr long long cap = static_cast<long long>(INT_MAX) + 2;
-    long long magnitude = 0;
-    bool negative = false;
-    size_t digits = 0;
-    size_t length = 0;
-    bool well_formed = true;
-    while (has_byte(reader)) {
-        unsigned char c = reader.block[reader.pos];
-        if (is_space(c))
-            break;
-        ++reader.pos;
-        if (w.shown_length < shown_limit)
-            w.shown[w.shown_length++] = c;
-        if (length == 0 && (c == '-' || c == '+'))
-            negative = c == '-';
-        else if (c >= '0' && c <= '9') {
-            ++digits;
-            if (magnitude < cap)
-                magnitude = magnitude * 10 + (c - '0');
-        } else
-            well_formed = false;
-        ++length;
-    }
-    w.length = length;
-    w.is_number = well_formed && digits > 0;
-    long long value = negative ? -magnitude : magnitude;
-    w.in_range = value >= INT_MIN && value <= INT_MAX;
-    w.value = w.in_range ? static_cast<int>(value) : 0;
-    return true;
-}
-
-// A word as it is shown in a message: at most shown_limit bytes of it, every
-// byte outside printable ASCII written as \xHH.
-struct shown_text {
-    char text[shown_limit * 4 + 1];
-};
-
-shown_text show(const word &w)
-{
-    shown_text out{};
-    size_t used = 0;
-    for (size_t i = 0; i < w.shown_length; ++i) {
-        unsigned char c = w.shown[i];
-        int written = (c >= 0x20 && c < 0x7f) ? std::snprintf(out.text + used, sizeof out.text - used, "%c", c)
-                                              : std::snprintf(out.text + used, sizeof out.text - used, "\\x%02X", c);
-        if (written < 0 || static_cast<size_t>(written) >= sizeof out.text - used)
-            break;
-        used += static_cast<size_t>(written);
-    }
-    return out;
-}
-
-// Writes why the file is rejected into result->detail; always false, for
-// the caller to hand on.
-[[gnu::format(printf, 2, 3)]] bool reject(load_result *result, const char *format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(result->detail, sizeof result->detail, format, arguments);
-    va_end(arguments);
-    return false;
-}
-
-// Checks that w is a whole number within 32 bits; else fills the reason.
-bool check_number(const word &w, load_result *result)
-{
-    if (!w.is_number)
-        return reject(result, "line %ld: '%s' is not a whole number", w.line, show(w).text);
-    if (!w.in_range)
-        return reject(result, "line %ld: %s is out of range", w.line, show(w).text);
-    return true;
-}
-
-// Checks a well-formed endpoint against 1..n; a negative n checks nothing.
-bool check_endpoint(const word &w, int n, load_result *result)
-{
-    if (!check_number(w, result))
-        return false;
-    if (n >= 0 && (w.value < 1 || w.value > n))
-        return reject(result, "line %ld: node %d is not in 1..%d", w.line, w.value, n);
-    return true;
-}
-
-// The edge list under construction, with the loader's own index of the
-// pairs seen and its own tail, so that loading m pairs costs O(m) rather than
-// the O(m^2) of asking exists_in_list and add_node, which walk the list.
-//
-// The index is open addressing over normalised pairs (smaller endpoint in the
-// high half), linear probing, kept at most half full: 16 bytes per distinct
-// edge next to the 32 or so that each list element costs in the heap. On a
-// big file nearly every probe misses the cache, so pairs are taken in
-// batches: the slots of a whole batch are prefetched before any is probed,
-// and the misses overlap instead of queueing. Batches are inserted in file
-// order, so the first occurrence of a pair is still the one kept.
-constexpr size_t edge_batch = 32;
-
-struct pending_edge {
-    uint64_t key;
-    int a;
-    int b;
-};
-
-struct edge_builder {
-    edge_node *head = nullptr;
-    edge_node *tail = nullptr;
-    uint64_t *slots = nullptr; // pair key + 1; 0 marks a free slot
-    size_t capacity = 0;       // a power of two, or 0 before the first pair
-    size_t used = 0;
-    bool has_empty_key = false; // the one pair whose key + 1 wraps to 0
-    pending_edge pending[edge_batch];
-    size_t pending_count = 0;
-};
-
-// Slots hold a pair's key plus one, so that a zeroed table is an empty one:
-// calloc hands out fresh zero pages without writing them.
-constexpr uint64_t empty_slot = 0;
-
-uint64_t pair_key(int a, int b)
-{
-    if (a > b)
-        std::swap(a, b);
-    return (uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b)) + 1;
-}
-
-size_t slot_of(uint64_t key, size_t capacity)
-{
-    // splitmix64's finaliser: consecutive node numbers spread over the table.
-    key ^= key >> 30;
-    key *= 0xbf58476d1ce4e5b9ULL;
-    key ^= key >> 27;
-    key *= 0x94d049bb133111ebULL;
-    key ^= key >> 31;
-    return static_cast<size_t>(key) & (capacity - 1);
-}
-
-// Doubles the index (or makes the first one). False when memory runs out.
-bool grow_index(edge_builder &builder)
-{
-    size_t capacity = builder.capacity == 0 ? 1024 : builder.capacity * 2;
-    auto *slots = static_cast<uint64_t *>(std::calloc(capacity, sizeof(uint64_t)));
-    if (slots == nullptr)
-        return false;
-    for (size_t i = 0; i < builder.capacity; ++i) {
-        uint64_t key = builder.slots[i];
-        if (key == empty_slot)
-            continue;
-        size_t at = slot_of(key, capacity);
-        while (slots[at] != empty_slot)
-            at = (at + 1) & (capacity - 1);
-        slots[at] = key;
-    }
-    std::free(builder.slots);
-    builder.slots = slots;
-    builder.capacity = capacity;
-    return true;
-}
-
-// Appends the pending pairs that are new, in order. False when memory runs
-// out.
-bool flush_edges(edge_builder &builder)
-{
-    // Room for the whole batch first, so no slot moves while it is probed.
-    while (2 * (builder.used + builder.pending_count) > builder.capacity)
-        if (!grow_index(builder))
-            return false;
-    for (size_t i = 0; i < builder.pending_count; ++i)
-        __builtin_prefetch(builder.slots + slot_of(builder.pending[i].key, builder.capacity));
-    for (size_t i = 0; i < builder.pending_count; ++i) {
-        const pending_edge &edge = builder.pending[i];
-        if (edge.key == empty_slot) {
-            if (builder.has_empty_key)
-                continue;
-            builder.has_empty_key = true;
-        } else {
-            size_t at = slot_of(edge.key, builder.capacity);
-            while (builder.slots[at] != empty_slot && builder.slots[at] != edge.key)
-                at = (at + 1) & (builder.capacity - 1);
-            if (builder.slots[at] == edge.key)
-                continue;
-            builder.slots[at] = edge.key;
-            ++builder.used;
-        }
-        edge_node *element = create_node(edge.a, edge.b, nullptr);
-        if (element == nullptr)
-            return false;
-        if (builder.tail == nullptr)
-            builder.head = element;
-        else
-            builder.tail->link = element;
-        builder.tail = element;
-    }
-    builder.pending_count = 0;
-    return true;
-}
-
-// Queues {a, b}; it joins the list unless the pair, in either orientation,
-// came earlier. False when memory runs out.
-bool add_edge(edge_builder &builder, int a, int b)
-{
-    builder.pending[builder.pending_count++] = {pair_key(a, b), a, b};
-    return builder.pending_count < edge_batch || flush_edges(builder);
-}
 
 // Reads the plain format from the open reader: the node count, then pairs.
 load_status read_plain(text_reader &reader, edge_builder &builder, load_result *result)
@@ -355,45 +48,24 @@ load_status read_plain(text_reader &reader, edge_builder &builder, load_result *
     }
 }
 
-bool word_is(const word &w, const char *text)
-{
-    size_t length = std::strlen(text);
-    return w.shown_length == length && w.length == length && std::memcmp(w.shown, text, length) == 0;
-}
-
-// Reads the next field of the current line into w; fills the reason when the
-// line has no more fields.
-bool read_field(text_reader &reader, word &w, long line, const char *type, load_result *result)
-{
-    return read_word(reader, w, true) || reject(result, "line %ld: missing field on '%s' line", line, type);
-}
-
-// Fails when the current line has a field left over.
-bool check_line_end(text_reader &reader, const char *type, load_result *result)
-{
-    word extra{};
-    return !read_word(reader, extra, true) ||
-        reject(result, "line %ld: extra field '%s' on '%s' line", extra.line, show(extra).text, type);
-}
+// The 'p' lines a DIMACS-family reading takes.
+enum dimacs_family {
+    family_any,    // the format was detected: any of the layouts below
+    family_dimacs, // "p edge", "p col"
+    family_pace,   // "p td", "p tw", "p sp"
+};
 
 // Reads the DIMACS edge format: "c" comment lines anywhere, one "p edge N M"
 // (or "p col N M") line before any edge, then "e U V" lines; blank lines are
 // allowed. M is read but not checked: many published files count each edge
-// twice.
-load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result *result)
+// twice. A "p td", "p tw" or "p sp" line (where the family allows it) hands
+// the rest of the file to the PACE reader.
+load_status read_dimacs(text_reader &reader, edge_builder &builder, dimacs_family family, load_result *result)
 {
     bool have_problem = false;
     int n = 0;
-    for (;;) {
-        skip_space(reader, false);
-        if (!has_byte(reader))
-            break;
+    while (skip_to_content(reader, "c")) {
         const long line = reader.line;
-        if (reader.block[reader.pos] == 'c') {
-            while (has_byte(reader) && reader.block[reader.pos] != '\n')
-                ++reader.pos;
-            continue;
-        }
         word type{};
         read_word(reader, type, true);
         if (word_is(type, "p")) {
@@ -404,13 +76,16 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
             word format{};
             word nodes{};
             word edges{};
-            if (!read_field(reader, format, line, "p", result))
+            if (!read_field(reader, format, line, "'p'", result))
                 return load_invalid;
-            if (!word_is(format, "edge") && !word_is(format, "col")) {
+            const bool dimacs = word_is(format, "edge") || word_is(format, "col");
+            const bool arcs = word_is(format, "sp");
+            const bool pace = word_is(format, "td") || word_is(format, "tw") || arcs;
+            if (!(dimacs && family != family_pace) && !(pace && family != family_dimacs)) {
                 reject(result, "line %ld: unknown format '%s' on 'p' line", line, show(format).text);
                 return load_invalid;
             }
-            if (!read_field(reader, nodes, line, "p", result) || !read_field(reader, edges, line, "p", result))
+            if (!read_field(reader, nodes, line, "'p'", result) || !read_field(reader, edges, line, "'p'", result))
                 return load_invalid;
             if (!check_number(nodes, result) || !check_number(edges, result))
                 return load_invalid;
@@ -418,10 +93,19 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
                 reject(result, "line %ld: node count %d is negative", line, nodes.value);
                 return load_invalid;
             }
-            if (!check_line_end(reader, "p", result))
+            if (!check_line_end(reader, "'p'", result))
                 return load_invalid;
             have_problem = true;
             n = nodes.value;
+            if (pace) {
+                result->node_count = n;
+                return read_pace_lines(reader, builder, n, arcs ? pace_arcs : pace_edges, result);
+            }
+        } else if (family == family_pace && type.is_number) {
+            // A PACE edge before the 'p' line (after it, the PACE reader has
+            // the rest of the file).
+            reject(result, "line %ld: edge before the 'p' line", line);
+            return load_invalid;
         } else if (word_is(type, "e")) {
             if (!have_problem) {
                 reject(result, "line %ld: edge before the 'p' line", line);
@@ -429,9 +113,9 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
             }
             word a{};
             word b{};
-            if (!read_field(reader, a, line, "e", result) || !check_endpoint(a, n, result) ||
-                !read_field(reader, b, line, "e", result) || !check_endpoint(b, n, result) ||
-                !check_line_end(reader, "e", result))
+            if (!read_field(reader, a, line, "'e'", result) || !check_endpoint(a, n, result) ||
+                !read_field(reader, b, line, "'e'", result) || !check_endpoint(b, n, result) ||
+                !check_line_end(reader, "'e'", result))
                 return load_invalid;
             if (!add_edge(builder, a.value, b.value))
                 return load_no_memory;
@@ -448,27 +132,102 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, load_result 
     return load_ok;
 }
 
-// A file whose first non-blank line starts with 'c' or 'p' is a DIMACS
-// edge file; anything else is the plain format.
-load_status read_graph(text_reader &reader, load_result *result)
+// The status and reason for a source that failed part-way.
+load_status stream_failure(const input_stream &source, load_result *result)
+{
+    switch (source.state) {
+    case input_ok:
+    case input_end:
+    case input_read_error:
+        break;
+    case input_out_of_memory:
+        return load_no_memory;
+    case input_corrupt:
+        reject(result, "corrupt %s data", input_kind_name(source.kind));
+        return load_invalid;
+    case input_truncated:
+        reject(result, "truncated %s data", input_kind_name(source.kind));
+        return load_invalid;
+    }
+    return load_cannot_read;
+}
+
+// Unpacked bytes a rejected compressed file is read on for, to see whether
+// the compression's own checks fail there.
+constexpr size_t damage_lookahead = size_t{64} << 20;
+
+// After a compressed file's text was rejected: unpacks up to
+// damage_lookahead more bytes (without reading them as text) and marks the
+// reader failed when the compressed data proves damaged there. A damaged
+// stream's garbage usually fails as text before the damage is detected (the
+// checksums come at the ends of blocks and streams); the message should
+// name the damage, not the garbage. Damage further on is not looked for, so
+// that rejecting an early line of a huge file stays quick.
+void look_for_damage(text_reader &reader)
+{
+    if (reader.source->kind == input_plain)
+        return;
+    for (size_t unpacked = 0; unpacked < damage_lookahead;) {
+        const size_t got = input_read(reader.source, reader.block, text_block_size);
+        if (got == 0) {
+            reader.failed = reader.source->state != input_end;
+            return;
+        }
+        unpacked += got;
+    }
+}
+
+// Reads the graph in the format the options and the content say.
+load_status read_graph(text_reader &reader, const load_options &options, load_result *result)
 {
     static edge_builder builder; // loads never overlap
-    builder = edge_builder{};
-    skip_space(reader, false);
-    bool dimacs = has_byte(reader) && (reader.block[reader.pos] == 'c' || reader.block[reader.pos] == 'p');
-    load_status status = dimacs ? read_dimacs(reader, builder, result) : read_plain(reader, builder, result);
+    memory_budget budget{options.memory_limit == 0 ? default_memory_budget() : options.memory_limit, 0};
+    builder_start(builder, &budget);
+    graph_format format = options.format;
+    if (format == format_detect)
+        format = format_from_file_name(options.name);
+    const bool detected = format == format_detect;
+    if (detected)
+        format = format_from_content(reader);
+    load_status status = load_invalid;
+    switch (format) {
+    case format_detect:
+    case format_plain:
+        status = read_plain(reader, builder, result);
+        break;
+    case format_dimacs:
+        status = read_dimacs(reader, builder, detected ? family_any : family_dimacs, result);
+        break;
+    case format_pace:
+        status = read_dimacs(reader, builder, family_pace, result);
+        break;
+    case format_metis:
+        status = read_metis(reader, builder, result);
+        break;
+    case format_edges:
+        status = read_edge_list(reader, builder, result);
+        break;
+    case format_mtx:
+        status = read_matrix_market(reader, builder, result);
+        break;
+    }
     if (status == load_ok && !flush_edges(builder))
         status = load_no_memory;
-    // A read error anywhere outranks what the bytes before it looked like.
+    if (status == load_invalid && !reader.failed)
+        look_for_damage(reader);
+    // A failing source anywhere outranks what the bytes before it looked
+    // like: the reader only sees the end of the file after the failure, and
+    // damaged compressed data often unpacks to garbage first.
     if (reader.failed)
-        status = load_cannot_read;
-    std::free(builder.slots);
+        status = stream_failure(*reader.source, result);
     if (status != load_ok) {
-        free_list(builder.head);
+        builder_discard(builder);
+        std::free(result->node_ids);
+        result->node_ids = nullptr;
         result->node_count = 0;
         return status;
     }
-    result->edges = builder.head;
+    result->edges = builder_finish(builder);
     return load_ok;
 }
 
@@ -479,28 +238,26 @@ void refuse_unopened(load_status status, load_result *result)
     result->node_count = 0;
     result->edges = nullptr;
     result->detail[0] = '\0';
+    result->node_ids = nullptr;
 }
 
 } // namespace
 
-void load_graph_stream(std::FILE *file, load_result *result)
+void load_graph_stream(std::FILE *file, load_result *result, const load_options *options)
 {
-    result->status = load_ok;
-    result->node_count = 0;
-    result->edges = nullptr;
-    result->detail[0] = '\0';
-
-    static text_reader reader; // loads never overlap; too large for the stack
-    reader.file = file;
-    reader.pos = 0;
-    reader.len = 0;
-    reader.line = 1;
-    reader.at_end = false;
-    reader.failed = false;
-    result->status = read_graph(reader, result);
+    refuse_unopened(load_ok, result);
+    const load_options used = options != nullptr ? *options : load_options{format_detect, nullptr, 0, false};
+    static input_stream source; // loads never overlap; too large for the stack
+    static text_reader reader;
+    input_open(&source, file, used.memory_limit == 0 ? default_memory_budget() : used.memory_limit);
+    if (used.unpack_ahead)
+        input_unpack_ahead(&source);
+    reader_start(reader, &source);
+    result->status = read_graph(reader, used, result);
+    input_close(&source);
 }
 
-void load_graph_file(const char *path, load_result *result)
+void load_graph_file(const char *path, load_result *result, const load_options *options)
 {
     errno = 0;
     std::FILE *file = std::fopen(path, "r");
@@ -509,11 +266,14 @@ void load_graph_file(const char *path, load_result *result)
         refuse_unopened(errno == ENOMEM ? load_no_memory : load_cannot_open, result);
         return;
     }
-    load_graph_stream(file, result);
+    load_options used = options != nullptr ? *options : load_options{format_detect, path, 0, false};
+    if (used.name == nullptr)
+        used.name = path;
+    load_graph_stream(file, result, &used);
     std::fclose(file);
 }
 
-void load_graph_stdin(load_result *result)
+void load_graph_stdin(load_result *result, const load_options *options)
 {
     // A closed descriptor 0 has no file behind it at all, like a path that
     // can't be opened; anything open (a directory, a write-only descriptor)
@@ -522,5 +282,5 @@ void load_graph_stdin(load_result *result)
         refuse_unopened(load_cannot_open, result);
         return;
     }
-    load_graph_stream(stdin, result);
+    load_graph_stream(stdin, result, options);
 }

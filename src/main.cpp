@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "calc.h"
+#include "graph_format.h"
 #include "graph_reader.h"
 #include "progress.h"
 #include "vector.h"
@@ -15,6 +16,9 @@
 
 edge_node *root_node = nullptr;
 int number_of_nodes = 0;
+// The file's own id of every node (node k is node_ids[k - 1]) for formats
+// whose ids are not 1..n; null when they are. Owned like root_node.
+unsigned long long *node_ids = nullptr;
 
 // The project's version, set by the build. A build outside CMake (the fuzz
 // harness compiles the sources directly) has none to give.
@@ -45,19 +49,30 @@ void print_help()
     std::printf("usage: hueWeaver.exe <data-file>\n");
 }
 
-// Reads the graph file at path ("-": standard input) into number_of_nodes
-// and root_node. Returns 1 on success and 0 on any failure, with the reason
-// left in last_load; on 0 neither is touched. Prints nothing.
+// The format --format asked for; format_detect without the option.
+static graph_format requested_format = format_detect;
+
+// Whether the search may use more than one thread: then so may the loading,
+// which unpacks compressed files on a second one.
+static bool several_threads = false;
+
+// Reads the graph file at path ("-": standard input) into number_of_nodes,
+// root_node and node_ids, in requested_format. Returns 1 on success and 0 on
+// any failure, with the reason left in last_load; on 0 none is touched.
+// Prints nothing.
 int parse_file(const char *path)
 {
-    if (std::strcmp(path, "-") == 0)
-        load_graph_stdin(&last_load);
+    const bool from_stdin = std::strcmp(path, "-") == 0;
+    const load_options options{requested_format, from_stdin ? nullptr : path, 0, several_threads};
+    if (from_stdin)
+        load_graph_stdin(&last_load, &options);
     else
-        load_graph_file(path, &last_load);
+        load_graph_file(path, &last_load, &options);
     if (last_load.status != load_ok)
         return 0;
     number_of_nodes = last_load.node_count;
     root_node = last_load.edges;
+    node_ids = last_load.node_ids;
     return 1;
 }
 
@@ -81,12 +96,22 @@ static void print_load_failure(const char *path)
     }
 }
 
-// Prints one class line: "Nodes with common color:" and " %d" per member.
+// Prints node k (1-based) as the file named it: its number, or its id.
+static void print_member(int k)
+{
+    if (node_ids == nullptr)
+        std::printf(" %d", k);
+    else
+        std::printf(" %llu", node_ids[k - 1]);
+}
+
+// Prints one class line: "Nodes with common color:" and each member (indices
+// from 0).
 static void print_class(const int *members, int count)
 {
     std::printf("Nodes with common color:");
     for (int i = 0; i < count; ++i)
-        std::printf(" %d", members[i] + 1);
+        print_member(members[i] + 1);
     std::printf("\n");
 }
 
@@ -129,7 +154,7 @@ void print_detail(const solution *list)
         std::printf("Nodes with common color:");
         for (int i = 1; i <= number_of_nodes; ++i)
             if (list->members[i - 1] == 1)
-                std::printf(" %d", i);
+                print_member(i);
         std::printf("\n");
     }
 }
@@ -158,18 +183,52 @@ static bool read_thread_count(int *threads)
     return true;
 }
 
+// Takes "--format NAME" or "--format=NAME" from the front of the arguments
+// into requested_format, and moves *first past it. False, having printed
+// the reason, when the option has no value or an unknown one.
+static bool read_format_option(int argc, char **argv, int *first)
+{
+    const char *value = nullptr;
+    if (argc > 1 && std::strcmp(argv[1], "--format") == 0) {
+        value = argc > 2 ? argv[2] : nullptr;
+        *first = 3;
+    } else if (argc > 1 && std::strncmp(argv[1], "--format=", 9) == 0) {
+        value = argv[1] + 9;
+        *first = 2;
+    } else
+        return true;
+    if (value == nullptr || *value == '\0') {
+        std::printf("Missing value after --format: one of %s\n", format_name_list);
+        return false;
+    }
+    if (!format_from_name(value, &requested_format)) {
+        std::printf("Invalid --format (%s): not one of %s\n", value, format_name_list);
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     root_node = nullptr;
-    // The options, only ever alone; a file of such a name is "./-h".
-    if (argc != 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+    node_ids = nullptr;
+    requested_format = format_detect;
+    // --format comes first, before the path; anything after the path is a
+    // wrong call like any other.
+    int first = 1;
+    if (!read_format_option(argc, argv, &first))
+        return finish(exit_failure_status);
+    // The other options, only ever alone; a file of such a name is "./-h".
+    const bool alone = first == 1;
+    if (argc != first + 1 || (alone && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
         print_help();
         return finish(0);
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (alone && std::strcmp(argv[1], "--version") == 0) {
         std::printf("hueweaver %s\n", HUEWEAVER_VERSION);
         return finish(0);
     }
+    const char *path = argv[first];
     int threads = 1;
     if (!read_thread_count(&threads)) {
         std::printf("Invalid HUEWEAVER_THREADS (%s): not a whole number of at least 1\n",
@@ -179,9 +238,10 @@ int main(int argc, char **argv)
     // The search's threads start here; as many as the system allows, and
     // the report is the same with any number of them.
     engine_use_threads(threads);
+    several_threads = threads > 1;
     std::printf("loading data ... ");
-    if (!parse_file(argv[1])) {
-        print_load_failure(argv[1]);
+    if (!parse_file(path)) {
+        print_load_failure(path);
         return finish(exit_failure_status);
     }
     std::printf("done\n");
@@ -209,5 +269,7 @@ int main(int argc, char **argv)
     print_detail(classes);
     free_list(root_node);
     root_node = nullptr;
+    std::free(node_ids);
+    node_ids = nullptr;
     return finish(0);
 }

@@ -1,0 +1,114 @@
+// The edge list under construction, with the loader's own index of the
+// pairs seen and its own tail, so that loading m pairs costs O(m) rather
+// than the O(m^2) of asking exists_in_list and add_node, which walk the list.
+//
+// The index is open addressing over normalised pairs (smaller endpoint in the
+// high half), linear probing, kept at most three quarters full: 11 to 21
+// bytes per distinct edge next to the 32 that each list element costs in the
+// heap. (Half full took 12 % more time on 10^7 edges, whole-process: the
+// larger tables' fresh pages cost more than the longer probes, which mostly
+// stay within a cache line.) On a
+// big file nearly every probe misses the cache, so pairs are taken in
+// batches: the slots of a whole batch are prefetched before any is probed,
+// and the misses overlap instead of queueing. Batches are handled in file
+// order, so the first occurrence of a pair is still the one kept.
+//
+// Everything the loader keeps in proportion to the file (the list, the index,
+// a reader's tables) is charged to one memory budget, so that a file that
+// unpacks to gigabytes of distinct edges ends in the out-of-memory message
+// at a bound instead of in the system's out-of-memory killer.
+#ifndef HUEWEAVER_EDGE_BUILDER_H
+#define HUEWEAVER_EDGE_BUILDER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vector.h"
+
+struct memory_budget {
+    size_t limit; // bytes
+    size_t used;
+};
+
+// Charges bytes to the budget; false (nothing charged) when that would pass
+// its limit.
+bool budget_take(memory_budget *budget, size_t bytes);
+
+// Returns bytes charged earlier.
+void budget_give(memory_budget *budget, size_t bytes);
+
+// What one load may keep when no budget is given: half the physical memory,
+// or the address-space limit when that is smaller. Half, because the solver
+// needs more again than the loader for the same graph, and the rest of the
+// machine some too.
+size_t default_memory_budget();
+
+// A zeroed table of bytes for an index the loader probes at random, or null
+// when memory runs out; released with free. Large ones are asked to sit on
+// transparent huge pages: on a table of hundreds of megabytes nearly every
+// probe misses the cache, and with 4 KiB pages the address translation
+// misses too (and every page is a fault of its own).
+void *index_table(size_t bytes);
+
+// What one list element costs in the heap, as charged: the element and the
+// allocator's header, rounded to its 16-byte granules.
+constexpr size_t list_element_cost = (sizeof(edge_node) + 8 + 15) / 16 * 16;
+
+constexpr size_t edge_batch = 32;
+
+struct pending_edge {
+    uint64_t key;
+    uint64_t hash; // the key mixed, for its slot
+    int a;
+    int b;
+    long line;  // for a match: the line that asks for the pair
+    bool match; // a match (see match_edge) rather than an addition
+};
+
+struct edge_builder {
+    edge_node *head;
+    edge_node *tail;
+    uint64_t *slots; // pair key + 1, with matched_flag once matched; 0 marks a free slot
+    size_t capacity; // a power of two, or 0 before the first pair
+    size_t used;
+    bool has_empty_key; // the one pair whose key + 1 wraps to 0
+    memory_budget *budget;
+    size_t distinct;       // pairs in the list
+    size_t distinct_loops; // of them, pairs a a
+    size_t matched;        // pairs some match found
+    long unmatched_line;   // the first match that found no pair: its line (0 while none did) ...
+    int unmatched_a;       // ... and its pair, as asked
+    int unmatched_b;
+    pending_edge pending[edge_batch];
+    size_t pending_count;
+};
+
+// An empty builder charging budget.
+void builder_start(edge_builder &builder, memory_budget *budget);
+
+// Queues {a, b}; it joins the list unless the pair, in either orientation,
+// came earlier. False when memory runs out.
+bool add_edge(edge_builder &builder, int a, int b);
+
+// Queues a question for a pair that must have been added before (an earlier
+// line of an adjacency file listing it from the other side), with
+// 1 <= a, b <= INT_MAX. The first match of a pair marks it matched; a match
+// of a pair never added records its line and pair in unmatched_line,
+// unmatched_a and unmatched_b (the first such only). False when memory runs
+// out.
+bool match_edge(edge_builder &builder, int a, int b, long line);
+
+// Handles every queued pair. False when memory runs out.
+bool flush_edges(edge_builder &builder);
+
+// After a flush: true when the added pair {a, b} has been matched.
+bool edge_matched(const edge_builder &builder, int a, int b);
+
+// Releases the index and hands out the list (null when empty); the builder
+// is empty again.
+edge_node *builder_finish(edge_builder &builder);
+
+// Releases the index and the list.
+void builder_discard(edge_builder &builder);
+
+#endif
