@@ -65,7 +65,7 @@ fi
 echo "== building $binary"
 mkdir -p "$objects"
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=all -Wall -Wextra -Wpedantic -I"$repo/src" -I"$repo/src/engine")
+       -fno-sanitize-recover=all -Wall -Wextra -Wpedantic -I"$repo/src" -I"$repo/src/engine" -I"$repo/tests")
 objs=()
 for source in "$repo"/src/*.cpp "$repo"/src/engine/*.cpp "$repo/fuzz/graph_fuzz.cpp"; do
     name=$(basename "$source" .cpp)

@@ -226,7 +226,8 @@ TEST(CliqueLp, WeightsFromTheDualKeepTheSearchExact)
                              std::to_string(rep));
                 for (int lower = 0; lower <= alpha; ++lower) {
                     std::vector<int> out;
-                    const int size = dense_maximum(g, lower, 0, out, nullptr, -1, &weights);
+                    search_env env;
+                    const int size = dense_maximum(g, env, lower, 0, out, nullptr, -1, &weights);
                     ++searched;
                     if (lower < alpha) {
                         ASSERT_EQ(size, alpha) << "lower " << lower;

@@ -1,14 +1,12 @@
 // Tests of the engine against references written here: a literal walk
 // through the enumeration order for small graphs, and a plain branch and
 // bound for the maximum size on mid-sized ones. Every check runs under each
-// engine setup below, so that every path -- the dense search's own
+// engine setup of engine_setups.h, so that every path -- the dense search's own
 // tie-break, the sparse tie-break, each reduction alone and all together,
 // the matching for bipartite parts -- meets the same references.
-#include "dense_search.h"
 #include "engine.h"
+#include "engine_setups.h"
 #include "graph_view.h"
-#include "node_bitset.h"
-#include "parallel.h"
 #include "vector.h"
 
 #include <gtest/gtest.h>
@@ -55,112 +53,11 @@ private:
     edge_node *head_ = nullptr;
 };
 
-// One way of running the engine: its options, and the threads it may use.
-struct engine_setup {
-    const char *name;
-    engine_options options;
-    int threads = 1;
-    long long trial = 0; // nodes a search runs alone before it is shared out
-    // Search nodes before the bitset search's incremental bound starts: 0
-    // (from the start) unless a setup keeps the one-class bound.
-    long long incremental_after = 0;
-    // How the bitset search picks its positions: "always" puts them clique
-    // by clique on every graph, which the measured rule would do only on a
-    // few large ones.
-    clique_order_rule cliques = clique_order_rule::measured;
-};
-
-// One setup's engine settings for a scope. With several threads the
-// searches go parallel whatever the graph's size and after a trial of
-// `trial` nodes (0: at once; a few: the trial is outlasted and the search
-// starts again on the team, from the best set the trial found), so that
-// small graphs reach the parallel paths too.
-class setup_scope {
-public:
-    explicit setup_scope(const engine_setup &setup)
-    {
-        engine_use_threads(setup.threads);
-        parallel_min_vertices = setup.threads > 1 ? 0 : 64;
-        parallel_trial_nodes = setup.trial;
-        incremental_bound_after = setup.incremental_after;
-        clique_order = setup.cliques;
-    }
-    ~setup_scope()
-    {
-        engine_use_threads(1);
-        parallel_min_vertices = 64;
-        parallel_trial_nodes = default_trial;
-        incremental_bound_after = default_incremental;
-        clique_order = clique_order_rule::measured;
-    }
-    setup_scope(const setup_scope &) = delete;
-    setup_scope &operator=(const setup_scope &) = delete;
-
-private:
-    const long long default_trial = parallel_trial_nodes;
-    const long long default_incremental = incremental_bound_after;
-};
-
-engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite, bool branch = false)
-{
-    engine_options o;
-    o.route = route_sparse;
-    o.exact.rules = reduction_rules{degree, fold, domination};
-    o.exact.bipartite = bipartite;
-    if (branch) {
-        // Branch and reduce down to the last vertex: no component is small
-        // or dense enough for the bitset search.
-        o.exact.dense_vertices = 0;
-        o.exact.dense_degree = std::numeric_limits<int>::max();
-    }
-    return o;
-}
-
-// The clique LP and its fixing on every question that reaches the bitset
-// search, however small, without a search first.
-engine_options with_lp(engine_options o)
-{
-    o.exact.lp_vertices = 1;
-    o.exact.lp_after_nodes = 0;
-    return o;
-}
-
+// The setups every check below runs under (engine_setups.h).
 const std::vector<engine_setup> &setups()
 {
-    static const std::vector<engine_setup> all = [] {
-        engine_options dense;
-        dense.route = route_dense;
-        engine_options fallback;
-        fallback.dense_node_budget = 1;
-        engine_options size_fallback = with_lp(engine_options{});
-        size_fallback.dense_size_budget = 1;
-        return std::vector<engine_setup>{
-            {"automatic, the one-class bound", engine_options{}, 1, 0, std::numeric_limits<long long>::max()},
-            {"automatic, 3 threads", engine_options{}, 3},
-            {"dense, 4 threads, shared out after a trial of 6 nodes", dense, 4, 6},
-            {"sparse, branch and reduce, 2 threads", sparse_with(true, true, true, false, true), 2},
-            {"automatic, the dense tie-break always out of budget", fallback},
-            {"dense", dense},
-            {"dense, positions clique by clique", dense, 1, 0, 0, clique_order_rule::always},
-            {"sparse, bitset search alone, clique by clique, 2 threads after a trial of 6 nodes",
-             sparse_with(false, false, false, false), 2, 6, 0, clique_order_rule::always},
-            {"sparse", sparse_with(true, true, true, true)},
-            {"sparse, bitset search alone", sparse_with(false, false, false, false)},
-            {"sparse, low degree only", sparse_with(true, false, false, false)},
-            {"sparse, folding only", sparse_with(false, true, false, false)},
-            {"sparse, domination only", sparse_with(false, false, true, false)},
-            {"sparse, matching only", sparse_with(false, false, false, true)},
-            {"sparse, branch and reduce", sparse_with(true, true, true, false, true)},
-            {"sparse, branching without reductions", sparse_with(false, false, false, false, true)},
-            {"sparse, branching without reductions, 8 threads", sparse_with(false, false, false, false, true), 8},
-            {"sparse, clique LP on every question", with_lp(sparse_with(true, true, true, true))},
-            {"sparse, clique LP without reductions, 2 threads", with_lp(sparse_with(false, false, false, false)), 2},
-            {"automatic, the dense tie-break out of budget, clique LP on every question", with_lp(fallback)},
-            {"automatic, the dense size search out of budget, clique LP on every question, 2 threads", size_fallback, 2,
-             6},
-        };
-    }();
-    return all;
+    static const std::vector<engine_setup> chosen = engine_setups_for(use_engine_tests);
+    return chosen;
 }
 
 // Owns an engine for one test graph.
@@ -450,7 +347,6 @@ void check_setup_against_enumeration(int n, const edge_list &edges, std::vector<
                                      const std::vector<unsigned char> &ind, const engine_setup &setup)
 {
     SCOPED_TRACE(setup.name);
-    setup_scope scope(setup);
     graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
     std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
@@ -633,7 +529,6 @@ int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand)
 void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setup)
 {
     SCOPED_TRACE(setup.name);
-    setup_scope scope(setup);
     std::vector<std::uint64_t> adj(n, 0);
     for (auto [a, b] : edges) {
         adj[a - 1] |= std::uint64_t{1} << (b - 1);
@@ -728,7 +623,7 @@ TEST(EngineFirstMet, ClassesAreMaximumOnMidSizedGraphs)
 // return above lower is the maximum (or stop_at) and comes with an
 // independent set of that size; a return of lower means nothing larger
 // exists, and comes with nothing.
-void check_exact_contract(int n, const edge_list &edges, const exact_options &options)
+void check_exact_contract(int n, const edge_list &edges, const engine_options &options)
 {
     std::vector<std::uint64_t> adj(n, 0);
     for (auto [a, b] : edges) {
@@ -744,8 +639,10 @@ void check_exact_contract(int n, const edge_list &edges, const exact_options &op
             SCOPED_TRACE(describe(n, edges, std::vector<unsigned char>(n, 0)) + " lower " + std::to_string(lower) +
                          " stop_at " + std::to_string(stop_at));
             exact_stats stats;
+            search_env env;
+            env.options = options;
             std::vector<int> out;
-            const int size = exact_maximum(g, lower, stop_at, out, options, stats);
+            const int size = exact_maximum(g, lower, stop_at, out, env, stats);
             if (lower >= alpha) {
                 ASSERT_EQ(size, lower);
                 ASSERT_TRUE(out.empty());
@@ -802,12 +699,10 @@ edge_list hub_fixture(int copies, int path, int q)
 TEST(ExactMaximum, HonoursItsContractForEveryLowerBound)
 {
     std::mt19937 rng(4242);
-    exact_options options;
-    options.dense_vertices = 0;
-    options.dense_degree = std::numeric_limits<int>::max();
+    engine_options options = setup_options::branching(setup_options::base());
     for (int threads : {1, 2}) {
         SCOPED_TRACE(threads == 1 ? "one thread" : "two threads");
-        setup_scope scope(engine_setup{"", engine_options{}, threads});
+        options = setup_options::on_threads(options, threads, 0);
         for (int gi = 0; gi < 120; ++gi) {
             // Every other graph without reductions, and every other pair
             // without the matching for bipartite parts, so that branching
@@ -903,7 +798,6 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly)
         SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n));
         const engine_setup &setup = setups()[static_cast<std::size_t>(gi) % setups().size()];
         SCOPED_TRACE(setup.name);
-        setup_scope scope(setup);
         graph_fixture f(n, edges, setup.options);
         ASSERT_NE(f.g, nullptr);
         int failure = 0;
@@ -954,14 +848,8 @@ TEST(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses)
         single = greedy_classes(f, std::vector<unsigned char>(n, 0));
     }
     ASSERT_FALSE(single.empty());
-    engine_options dense;
-    dense.route = route_dense;
-    for (const engine_setup &setup :
-         {engine_setup{"automatic, 8 threads", engine_options{}, 8},
-          engine_setup{"dense, 8 threads, shared out after a trial of 40 nodes", dense, 8, 40},
-          engine_setup{"sparse, branch and reduce, 8 threads", sparse_with(true, true, true, false, true), 8}}) {
+    for (const engine_setup &setup : engine_setups_for(use_many_threads)) {
         SCOPED_TRACE(setup.name);
-        setup_scope scope(setup);
         for (int run = 0; run < 25; ++run) {
             graph_fixture f(n, edges, setup.options);
             ASSERT_NE(f.g, nullptr);

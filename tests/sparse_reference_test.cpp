@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "calc.h"
-#include "parallel.h"
 #include "colouring_checker.h"
+#include "engine_setups.h"
 #include "reference_colouring.h"
 
 namespace {
@@ -408,57 +408,25 @@ TEST(ReferenceColouring, BothOraclesGiveTheSameColouringOfLargeForests)
 
 // ---- The solver against the reference ---------------------------------------
 
-// A way of running the solver: prepare() before init_problem, restore()
-// after get_solution, whatever the outcome.
-struct solver_setup {
-    const char *name;
-    std::function<void()> prepare;
-    std::function<void()> restore;
-};
-
-// The engine's own trial length, put back after a setup that changed it
-// (read before any test runs: it is a constant until then).
-const long long default_trial_nodes = parallel_trial_nodes;
-
-const std::vector<solver_setup> &solver_setups()
+// The setups the solver runs under here (engine_setups.h): its own
+// options; on four threads; and the matching without reductions, which
+// answers each class's opening question on the whole graph by a matching
+// where the others go through the reductions: all must agree with the
+// reference alike.
+const std::vector<engine_setup> &solver_setups()
 {
-    // Without reductions the engine solves each class's opening question on
-    // the whole graph by a matching, and otherwise through the reductions:
-    // the two must agree with the reference alike.
-    static const std::vector<solver_setup> setups = {
-        {"automatic", [] {}, [] {}},
-        {"matching_without_reductions",
-         [] {
-             search_options.route = route_sparse;
-             search_options.exact.rules = reduction_rules{false, false, false};
-         },
-         [] { search_options = engine_options{}; }},
-        {"automatic_on_4_threads",
-         [] {
-             engine_use_threads(4);
-             parallel_min_vertices = 0;
-             parallel_trial_nodes = 0;
-         },
-         [] {
-             engine_use_threads(1);
-             parallel_min_vertices = 64;
-             parallel_trial_nodes = default_trial_nodes;
-         }},
-    };
+    static const std::vector<engine_setup> setups = engine_setups_for(use_reference);
     return setups;
 }
 
-// Calls the setup's restore() on the way out of the scope, so a failed
-// assertion can't leave the solver prepared for the next test.
+// The solver's engine options for a scope, put back on the way out, so a
+// failed assertion can't leave the solver set up for the next test.
 class setup_scope {
 public:
-    explicit setup_scope(const solver_setup &setup) : setup_(setup) { setup_.prepare(); }
-    ~setup_scope() { setup_.restore(); }
+    explicit setup_scope(const engine_setup &setup) { search_options = setup.options; }
+    ~setup_scope() { search_options = engine_options{}; }
     setup_scope(const setup_scope &) = delete;
     setup_scope &operator=(const setup_scope &) = delete;
-
-private:
-    const solver_setup &setup_;
 };
 
 // About this many nodes per graph below: the size scale of the table. The
@@ -516,7 +484,7 @@ class SparseSolver : public testing::TestWithParam<sparse_param> {};
 TEST_P(SparseSolver, ColouringMatchesTheReference)
 {
     const auto [setup_index, case_index, relabel] = GetParam();
-    const solver_setup &setup = solver_setups()[setup_index];
+    const engine_setup &setup = solver_setups()[setup_index];
     const sparse_case &c = sparse_cases()[case_index];
 
     // Each case draws from its own seed, so the table can grow without
@@ -677,7 +645,7 @@ TEST(SparseSolver, ClassesAreMaximumOnGeometricAndRandomSparseGraphs)
         const std::vector<bool> all(static_cast<size_t>(c.g.n), true);
         ASSERT_GE(piecewise_max_independent(c.g, all), 0)
             << c.name << ": a piece is too large for the exact check; lower the degree";
-        for (const solver_setup &setup : solver_setups()) {
+        for (const engine_setup &setup : solver_setups()) {
             node_classes classes;
             {
                 setup_scope scope(setup);

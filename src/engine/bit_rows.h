@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "dense_search.h"
+#include "engine_options.h"
 #include "graph_view.h"
 #include "node_bitset.h"
 

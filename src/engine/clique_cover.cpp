@@ -28,11 +28,11 @@ struct clique_cover::greedy_record : clique_pass {
     {
         first = total;
         if (keep && k < kmin) {
-            const std::size_t nw = static_cast<std::size_t>(cover.rows_.words());
-            if (cover.class_bits_.size() < static_cast<std::size_t>(k) * nw)
-                cover.class_bits_.resize(static_cast<std::size_t>(2 * k) * nw);
+            const std::size_t nw_ = static_cast<std::size_t>(cover.nw_);
+            if (cover.class_bits_.size() < static_cast<std::size_t>(k) * nw_)
+                cover.class_bits_.resize(static_cast<std::size_t>(2 * k) * nw_);
             bit_word *bits = cover.class_bits(k);
-            for (std::size_t i = 0; i < nw; ++i)
+            for (std::size_t i = 0; i < nw_; ++i)
                 bits[i] = 0;
         }
     }
@@ -70,7 +70,7 @@ struct clique_cover::greedy_record : clique_pass {
     int first_single = -1;
 };
 
-clique_cover::clique_cover(const bit_rows &rows) : rows_(rows)
+clique_cover::clique_cover(const bit_rows &rows) : rows_(rows), adj_(rows.row(0)), nw_(rows.words())
 {
     const int m = rows.size();
     part_order_.assign(m, 0);
@@ -207,7 +207,7 @@ int clique_cover::list_augmented(int kmin, int *order, int *colour)
     // augmenting paths.
     for (int i = 0; i < total_; ++i) {
         const int v = part_order_[i], w = mate_[v];
-        assert(w == -2 || w == -1 || (w >= 0 && mate_[w] == v && bits_test(rows_.row(v), w)));
+        assert(w == -2 || w == -1 || (w >= 0 && mate_[w] == v && bits_test(row(v), w)));
     }
 #endif
     return len;
@@ -221,17 +221,16 @@ int clique_cover::list_augmented(int kmin, int *order, int *colour)
 // gets class 0, and the listing passes over it.
 void clique_cover::renumber(int kmin)
 {
-    const int nw = rows_.words();
     for (int i = 0; i < total_; ++i) {
         if (part_class_[i] < kmin)
             continue;
         const int v = part_order_[i];
-        const bit_word *a = rows_.row(v);
+        const bit_word *a = row(v);
         for (int k1 = 1; k1 < kmin; ++k1) {
             bit_word *c1 = class_bits(k1);
             int w = -1;
             int misses = 0;
-            for (int x = 0; x < nw && misses < 2; ++x) {
+            for (int x = 0; x < nw_ && misses < 2; ++x) {
                 const bit_word y = c1[x] & ~a[x];
                 if (y) {
                     misses += std::popcount(y);
@@ -241,16 +240,16 @@ void clique_cover::renumber(int kmin)
             if (misses >= 2)
                 continue;
             if (misses == 1) {
-                const bit_word *b = rows_.row(w);
+                const bit_word *b = row(w);
                 int k2 = 1;
                 for (; k2 < kmin; ++k2) {
                     if (k2 == k1)
                         continue;
                     const bit_word *c2 = class_bits(k2);
                     int x = 0;
-                    while (x < nw && !(c2[x] & ~b[x]))
+                    while (x < nw_ && !(c2[x] & ~b[x]))
                         ++x;
-                    if (x == nw)
+                    if (x == nw_)
                         break;
                 }
                 if (k2 == kmin)
@@ -272,19 +271,18 @@ void clique_cover::renumber(int kmin)
 // it may miss some.
 bool clique_cover::augment(int s, const bit_word *p)
 {
-    const int nw = rows_.words();
     seen_.clear();
     seen_.set(s);
     int depth = 0;
     frame_node_[0] = s;
     frame_word_[0] = 0;
-    frame_bits_[0] = rows_.row(s)[0] & p[0];
+    frame_bits_[0] = row(s)[0] & p[0];
     while (depth >= 0) {
         const int x = frame_node_[depth];
         bit_word &bits = frame_bits_[depth];
         int &w = frame_word_[depth];
-        while (!bits && ++w < nw)
-            bits = rows_.row(x)[w] & p[w];
+        while (!bits && ++w < nw_)
+            bits = row(x)[w] & p[w];
         if (!bits) {
             --depth;
             continue;
@@ -317,7 +315,7 @@ bool clique_cover::augment(int s, const bit_word *p)
         ++depth;
         frame_node_[depth] = z;
         frame_word_[depth] = 0;
-        frame_bits_[depth] = rows_.row(z)[0] & p[0];
+        frame_bits_[depth] = row(z)[0] & p[0];
     }
     return false;
 }

@@ -32,12 +32,16 @@ struct clique_pass {
 // The greedy pass: each clique starts at the first vertex of p left and
 // takes, in position order, every vertex adjacent to all its members (and
 // outside apart() of each). Returns the number of cliques. u and q are
-// scratch of rows.words() words each; p may not overlap them. Inline: this
-// loop is most of the search's work, and must compile into its callers.
+// scratch of rows.words() words each; p may not overlap them. Always
+// inlined: this loop is most of the search's work, and the pass's record
+// must live in registers of its caller, not in memory behind a call (GCC
+// otherwise keeps the instance for the cover apart: 2-6 % of le450_25b's
+// time on one thread).
 template <class Pass>
-inline int greedy_cliques(const bit_rows &rows, const bit_word *p, bit_word *u, bit_word *q, Pass &pass)
+[[gnu::always_inline]] inline int greedy_cliques(const bit_rows &rows, const bit_word *p, bit_word *u, bit_word *q, Pass &pass)
 {
     const int nw = rows.words();
+    const bit_word *adj = rows.row(0);
     bits_copy(u, p, nw);
     int k = 0;
     int lo = 0;
@@ -58,7 +62,7 @@ inline int greedy_cliques(const bit_rows &rows, const bit_word *p, bit_word *u, 
             const int v = qlo * 64 + std::countr_zero(q[qlo]);
             bits_reset(u, v);
             pass.take(v, k);
-            const bit_word *a = rows.row(v);
+            const bit_word *a = adj + static_cast<std::size_t>(v) * nw;
             const bit_word *b = pass.apart(v);
             if (b == nullptr) {
                 for (int i = qlo; i < nw; ++i)
@@ -123,9 +127,12 @@ private:
     bool augment(int s, const bit_word *p);
     int list_augmented(int kmin, int *order, int *colour);
     void renumber(int kmin);
-    bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * rows_.words(); }
+    bit_word *class_bits(int k) { return class_bits_.data() + static_cast<std::size_t>(k - 1) * nw_; }
+    const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
 
     const bit_rows &rows_;
+    const bit_word *adj_; // rows_'s rows, nw_ words each: read in the hot loops without going through rows_
+    int nw_;
     int total_ = 0;                            // vertices the last greedy pass placed
     std::vector<int> part_order_, part_class_; // greedy classes, vertex by vertex
     std::vector<int> mate_;                    // -1: one-vertex class, -2: larger class, else the pair's other vertex

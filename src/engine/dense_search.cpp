@@ -69,14 +69,12 @@ int maximum(searcher &s, int lower, int stop_at, std::vector<int> &out, bool wei
 
 } // namespace
 
-long long incremental_bound_after = 300000;
-clique_order_rule clique_order = clique_order_rule::measured;
-
-int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats, long long node_limit,
-                    const std::vector<int> *maximum_set, std::vector<int> *found_maximum, long long size_node_limit)
+int dense_first_met(const csr_graph &g, search_env &env, int size_limit, unsigned char *chosen, dense_stats *stats,
+                    long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum,
+                    long long size_node_limit)
 {
-    const bit_rows rows = bit_rows::for_search(g, clique_order);
-    searcher s(rows, nullptr);
+    const bit_rows rows = bit_rows::for_search(g, env.options.clique_order);
+    searcher s(rows, env, nullptr);
     dense_walk walk(s);
     walk.tie_break_budget = node_limit;
     walk.size_budget = size_node_limit;
@@ -86,10 +84,10 @@ int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, d
     return size;
 }
 
-int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes,
-                  long long node_limit, const weight_bound *weights)
+int dense_maximum(const csr_graph &g, search_env &env, int lower, int stop_at, std::vector<int> &out,
+                  long long *search_nodes, long long node_limit, const weight_bound *weights)
 {
-    const bit_rows rows = bit_rows::for_search(g, clique_order);
+    const bit_rows rows = bit_rows::for_search(g, env.options.clique_order);
     // The weight bound by search position.
     position_weights by_position;
     if (weights != nullptr) {
@@ -99,7 +97,7 @@ int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &
                 weights->weight[static_cast<std::size_t>(rows.node_of(i))];
         by_position.total = weights->total;
     }
-    searcher s(rows, weights != nullptr ? &by_position : nullptr);
+    searcher s(rows, env, weights != nullptr ? &by_position : nullptr);
     s.node_limit = node_limit;
     int size = -1;
     try {

@@ -68,33 +68,12 @@
 #include <vector>
 
 #include "dense_search.h"
+#include "engine_options.h"
 #include "exact_mis.h"
 #include "tie_break.h"
 #include "vector.h"
 
 struct colouring_engine;
-
-// Which engine finds a class. Automatic routing picks by measured rules
-// (engine.cpp); tests force either one on every graph.
-enum engine_route { route_automatic, route_dense, route_sparse };
-
-struct engine_options {
-    engine_route route = route_automatic;
-    // Search nodes the dense tie-break may spend on a class, once the largest
-    // size is known, before the class goes to the sparse tie-break instead
-    // (automatic routing only). Measured on the DIMACS tiers 1 and 2: no
-    // class there needs more than 19,315 (queen16_16; then flat300_28_0 with
-    // 14,600), while on DSJR500.1 the dense tie-break is lost for minutes and
-    // the sparse one takes 0.1 s. A node there costs about 7 microseconds, so
-    // the budget wastes 0.35 s before the class moves over. Node counts,
-    // unlike time, keep the route the same on every machine.
-    long long dense_node_budget = 50000;
-    // Search nodes the bitset search may spend finding a class's largest
-    // size before the exact solver takes the question over, on classes
-    // where that solver would use the clique LP (engine.cpp, size_budget).
-    long long dense_size_budget = 30000;
-    exact_options exact;
-};
 
 // Counters of the last engine_first_met call, for benchmarks.
 struct engine_stats {
@@ -112,14 +91,16 @@ colouring_engine *engine_create(int n, const edge_node *edges);
 // Releases e (null is accepted).
 void engine_free(colouring_engine *e);
 
-// Replaces the options of e (tests and benchmarks).
+// Replaces the options of e (tests and benchmarks); the count of search
+// nodes e's searches have spent stays (engine_options.h, search_env).
 void engine_set_options(colouring_engine *e, const engine_options &options);
 
-// Lets every engine use this many threads (>= 1) from now on; 1 runs the
-// sequential search on the calling thread. Reports are the same for every
-// count. Not to be called while a search runs. Returns the number set (the
-// threads start when a search first shares out work, and fewer run when
-// the system refuses more); never throws.
+// Lets every engine whose options leave the thread count at 0 (the
+// default) use this many threads (>= 1) from now on; 1 runs the sequential
+// search on the calling thread. Reports are the same for every count. Not
+// to be called while a search runs. Returns the number set (the threads
+// start when a search first shares out work, and fewer run when the system
+// refuses more); never throws.
 int engine_use_threads(int threads);
 
 // Among the vertices k (1..n) with excluded[k - 1] == 0, the largest

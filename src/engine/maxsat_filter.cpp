@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <vector>
 
-maxsat_filter::maxsat_filter(const bit_rows &rows) : rows_(rows)
+maxsat_filter::maxsat_filter(const bit_rows &rows) : adj_(rows.row(0)), nw_(rows.words())
 {
     const int m = rows.size();
-    const int nw = rows.words();
+    const int nw_ = rows.words();
     // Classes are disjoint and nonempty: at most m of them.
-    unit_.members.assign(nw, 0);
-    unit_.alive.assign(nw, 0);
+    unit_.members.assign(nw_, 0);
+    unit_.alive.assign(nw_, 0);
     unit_.class_of.assign(m, 0);
     unit_.size.assign(m + 1, 0);
     unit_.hit.assign(m + 1, 0);
@@ -31,13 +31,12 @@ void maxsat_filter::unit_add(int v, int k)
 // Maps the nodes of every class of u_classes_ (see unit_state).
 void maxsat_filter::unit_map()
 {
-    const int nw = rows_.words();
     bit_word *members = unit_.members.data();
-    for (int x = 0; x < nw; ++x)
+    for (int x = 0; x < nw_; ++x)
         members[x] = 0;
     for (std::size_t k = 0; k < u_classes_.size(); ++k) {
         const bit_word *ck = u_classes_[k];
-        for (int x = 0; x < nw; ++x) {
+        for (int x = 0; x < nw_; ++x) {
             members[x] |= ck[x];
             for (bit_word y = ck[x]; y; y &= y - 1)
                 unit_.class_of[x * 64 + std::countr_zero(y)] = static_cast<int>(k);
@@ -66,7 +65,6 @@ void maxsat_filter::unit_map()
 // le450_25b and le450_5d together).
 bool maxsat_filter::conflicts_at_least(int v, int r, int need)
 {
-    const int nw = rows_.words();
     unit_state &U = unit_;
     const int rw = words_for(r);
     const std::size_t reason_need = static_cast<std::size_t>(r) * rw;
@@ -80,19 +78,19 @@ bool maxsat_filter::conflicts_at_least(int v, int r, int need)
     auto why = [&](int k) { return U.reason.data() + static_cast<std::size_t>(k) * rw; };
     bit_word *alive = U.alive.data();
     const bit_word *all = U.members.data();
-    const bit_word *a = rows_.row(v);
+    const bit_word *a = row(v);
     // v's neighbours, class by class: they never join a set holding v.
     if (U.mapped) {
         for (int k = 0; k < r; ++k)
             U.hit[k] = 0;
-        for (int x = 0; x < nw; ++x)
+        for (int x = 0; x < nw_; ++x)
             for (bit_word y = all[x] & a[x]; y; y &= y - 1)
                 ++U.hit[U.class_of[x * 64 + std::countr_zero(y)]];
     } else {
         for (int k = 0; k < r; ++k) {
             const bit_word *ck = u_class(k);
             int h = 0;
-            for (int x = 0; x < nw; ++x)
+            for (int x = 0; x < nw_; ++x)
                 h += std::popcount(ck[x] & a[x]);
             U.hit[k] = h;
         }
@@ -131,7 +129,7 @@ bool maxsat_filter::conflicts_at_least(int v, int r, int need)
         if (empty < 0 && !unit_queue_.empty()) {
             if (!U.mapped)
                 unit_map();
-            for (int x = 0; x < nw; ++x)
+            for (int x = 0; x < nw_; ++x)
                 alive[x] = all[x] & ~a[x];
         }
         for (std::size_t head = 0; head < unit_queue_.size() && empty < 0; ++head) {
@@ -141,13 +139,13 @@ bool maxsat_filter::conflicts_at_least(int v, int r, int need)
             // The one node of f still alive.
             const bit_word *cf = u_class(f);
             int u = -1;
-            for (int x = 0; x < nw && u < 0; ++x)
+            for (int x = 0; x < nw_ && u < 0; ++x)
                 if (cf[x] & alive[x])
                     u = x * 64 + std::countr_zero(cf[x] & alive[x]);
             U.count[f] = -1;
             bits_reset(alive, u);
-            const bit_word *b = rows_.row(u);
-            for (int x = 0; x < nw && empty < 0; ++x) {
+            const bit_word *b = row(u);
+            for (int x = 0; x < nw_ && empty < 0; ++x) {
                 bit_word y = alive[x] & b[x];
                 alive[x] &= ~y;
                 while (y) {
@@ -196,25 +194,23 @@ bool maxsat_filter::conflicts_at_least(int v, int r, int need)
 // most 1 + (kmin - 2) members there. (For the first vertex of class kmin
 // that is one conflict; D(j) itself, v's neighbours, is always one when it
 // is not empty.) Above the lowest class the tests cost more than they save
-// on short searches (measured: flat300_28_0 and DSJC250.5, about 100,000
-// nodes each, 15 % slower with them; le450_15b's maximum, 0.77 M nodes, 2.7
-// times fewer nodes and 20 % faster), hence `incremental`.
+// on short searches, hence `incremental` (engine_options.h,
+// incremental_bound_after, has the measurement).
 int maxsat_filter::filter(const bit_word *low_classes, int kmin, int *order, int *colour, int len, bool incremental)
 {
     if (len == 0)
         return 0;
-    const int nw = rows_.words();
     u_classes_.clear();
     unit_.mapped = false;
     for (int k = 1; k < kmin; ++k) {
-        const bit_word *ck = low_classes + static_cast<std::size_t>(k - 1) * nw;
-        unit_.size[u_classes_.size()] = bits_count(ck, nw);
+        const bit_word *ck = low_classes + static_cast<std::size_t>(k - 1) * nw_;
+        unit_.size[u_classes_.size()] = bits_count(ck, nw_);
         u_classes_.push_back(ck);
     }
     // Room for every D(j) up front: u_classes_ points into drop_bits_.
     const std::size_t slots = static_cast<std::size_t>(colour[len - 1] - kmin + 1);
-    if (drop_bits_.size() < slots * nw)
-        drop_bits_.resize(slots * nw);
+    if (drop_bits_.size() < slots * nw_)
+        drop_bits_.resize(slots * nw_);
     int kept = 0;
     int i = 0;
     while (i < len) {
@@ -222,8 +218,8 @@ int maxsat_filter::filter(const bit_word *low_classes, int kmin, int *order, int
         int end = i;
         while (end < len && colour[end] == j)
             ++end;
-        bit_word *dj = drop_bits_.data() + static_cast<std::size_t>(j - kmin) * nw;
-        for (int x = 0; x < nw; ++x)
+        bit_word *dj = drop_bits_.data() + static_cast<std::size_t>(j - kmin) * nw_;
+        for (int x = 0; x < nw_; ++x)
             dj[x] = 0;
         bool dropped = false;
         for (; i < end; ++i) {

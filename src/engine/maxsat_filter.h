@@ -27,8 +27,8 @@ public:
     // lowest up, and returns the new length. low_classes are the cover's
     // classes 1..kmin-1 (cover_result::low_classes). The walk up the classes
     // stops at the first class that drops nothing, and after the lowest
-    // unless `incremental` (maxsat_filter.cpp says when that pays). Throws
-    // std::bad_alloc.
+    // unless `incremental` (engine_options::incremental_bound_after says
+    // when that pays). Throws std::bad_alloc.
     int filter(const bit_word *low_classes, int kmin, int *order, int *colour, int len, bool incremental);
 
 private:
@@ -37,7 +37,10 @@ private:
     void unit_add(int v, int k);
     void unit_map();
 
-    const bit_rows &rows_;
+    const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
+
+    const bit_word *adj_; // the rows, nw_ words each
+    int nw_;
     // The classes of a filter() call: the unlisted ones and the dropped
     // vertices of each branching class (drop_bits_).
     std::vector<const bit_word *> u_classes_;

@@ -18,16 +18,6 @@
 #include "progress.h"
 #include "work_sharing.h"
 
-namespace {
-
-// Search nodes spent by every searcher of the process so far, added in
-// batches of 1024; the MaxSAT filter's incremental bound waits for
-// incremental_bound_after of them (it costs more than it saves on short
-// runs).
-std::atomic<long long> nodes_spent{0};
-
-} // namespace
-
 search_context search_context::for_class(int start, int stop_at, int *members)
 {
     return search_context(start, stop_at, 0, members, true, false);
@@ -48,8 +38,8 @@ search_context search_context::for_maximum(int start, int stop_at, int *members,
     return search_context(start, stop_at, 0, members, false, weighted);
 }
 
-searcher::searcher(const bit_rows &rows, const position_weights *weights)
-    : rows_(rows), weights_(weights), cover_(rows), filter_(rows)
+searcher::searcher(const bit_rows &rows, search_env &env, const position_weights *weights)
+    : rows_(rows), adj_(rows.row(0)), nw_(rows.words()), env_(env), weights_(weights), cover_(rows), filter_(rows)
 {
     const int m = rows.size();
     levels_.resize(m + 2);
@@ -57,7 +47,10 @@ searcher::searcher(const bit_rows &rows, const position_weights *weights)
     stack_.assign(m + 1, 0);
 }
 
-searcher::searcher(const searcher &master, work_team &team) : searcher(master.rows_, master.weights_) { team_ = &team; }
+searcher::searcher(const searcher &master, work_team &team) : searcher(master.rows_, master.env_, master.weights_)
+{
+    team_ = &team;
+}
 
 level &searcher::lv(int d)
 {
@@ -67,9 +60,8 @@ level &searcher::lv(int d)
         // would pass the test above and be written past its end by the next
         // search on this searcher (a clone can go back to the pool and serve
         // another task after one of its allocations failed).
-        const int nw = rows_.words();
         const int m = rows_.size();
-        std::vector<bit_word> p(nw, 0), tmp(nw, 0);
+        std::vector<bit_word> p(nw_, 0), tmp(nw_, 0);
         std::vector<int> order(m, 0), colour(m, 0);
         L.tmp.swap(tmp);
         L.order.swap(order);
@@ -88,7 +80,7 @@ level &searcher::lv(int d)
 // used). Skipping a split never changes the answer, only the work.
 bool searcher::split_worth_trying(const bit_word *p)
 {
-    if (bits_count(p, rows_.words()) < 64)
+    if (bits_count(p, nw_) < 64)
         return true;
     split_record &s = split_;
     const bool trying = s.tries < 1024 || s.hits * 64 >= s.tries || (++s.skipped & 15) == 0;
@@ -101,25 +93,24 @@ bool searcher::split_worth_trying(const bit_word *p)
 // Returns their number; when it is 1 L.comps is left unspecified.
 int searcher::split_components(const bit_word *p, level &L)
 {
-    const int nw = rows_.words();
-    if (L.comps.size() < static_cast<std::size_t>(2 * nw))
-        L.comps.assign(2 * nw, 0);
+    if (L.comps.size() < static_cast<std::size_t>(2 * nw_))
+        L.comps.assign(2 * nw_, 0);
     bit_word *rest = L.comps.data(); // slot 0: nodes not yet in a component
-    bits_copy(rest, p, nw);
+    bits_copy(rest, p, nw_);
     int count = 0;
     // Nodes still in rest: once none is left the component being grown is
     // complete, and its frontier need not be scanned (on a connected p that
     // is usually long before the search has reached every node).
-    int left = bits_count(rest, nw);
-    for (int w = 0; w < nw; ++w) {
+    int left = bits_count(rest, nw_);
+    for (int w = 0; w < nw_; ++w) {
         while (rest[w]) {
-            std::size_t need = static_cast<std::size_t>(count + 2) * nw;
+            std::size_t need = static_cast<std::size_t>(count + 2) * nw_;
             if (L.comps.size() < need)
                 L.comps.resize(need * 2, 0);
             rest = L.comps.data();
-            bit_word *comp = rest + static_cast<std::size_t>(count + 1) * nw;
+            bit_word *comp = rest + static_cast<std::size_t>(count + 1) * nw_;
             bit_word *frontier = L.tmp.data();
-            for (int i = 0; i < nw; ++i)
+            for (int i = 0; i < nw_; ++i)
                 comp[i] = frontier[i] = 0;
             int s = w * 64 + std::countr_zero(rest[w]);
             bits_set(comp, s);
@@ -133,14 +124,14 @@ int searcher::split_components(const bit_word *p, level &L)
             bool again = true;
             while (again && left > 0) {
                 again = false;
-                for (int i = 0; i < nw && left > 0; ++i) {
+                for (int i = 0; i < nw_ && left > 0; ++i) {
                     bit_word b = frontier[i];
                     frontier[i] = 0;
                     while (b && left > 0) {
                         int u = i * 64 + std::countr_zero(b);
                         b &= b - 1;
-                        const bit_word *a = rows_.row(u);
-                        for (int j = 0; j < nw; ++j) {
+                        const bit_word *a = row(u);
+                        for (int j = 0; j < nw_; ++j) {
                             bit_word add = a[j] & rest[j];
                             if (!add)
                                 continue;
@@ -159,7 +150,7 @@ int searcher::split_components(const bit_word *p, level &L)
                 }
             }
             ++count;
-            if (count == 1 && bits_none(rest, nw))
+            if (count == 1 && bits_none(rest, nw_))
                 return 1;
         }
     }
@@ -174,12 +165,11 @@ int searcher::split_components(const bit_word *p, level &L)
 // the stack, removes their closed neighbourhoods from p, returns how many.
 int searcher::reduce(bit_word *p)
 {
-    const int nw = rows_.words();
     int taken = 0;
     bool again = true;
     while (again) {
         again = false;
-        for (int w = 0; w < nw; ++w) {
+        for (int w = 0; w < nw_; ++w) {
             bit_word bits = p[w];
             while (bits) {
                 int v = w * 64 + std::countr_zero(bits);
@@ -187,10 +177,10 @@ int searcher::reduce(bit_word *p)
                 if (!bits_test(p, v))
                     continue; // removed earlier in this sweep
                 // The first neighbours in p, stopping at three.
-                const bit_word *a = rows_.row(v);
+                const bit_word *a = row(v);
                 int deg = 0;
                 int nb[2] = {-1, -1};
-                for (int x = 0; x < nw && deg <= 2; ++x) {
+                for (int x = 0; x < nw_ && deg <= 2; ++x) {
                     bit_word y = a[x] & p[x];
                     while (y && deg <= 2) {
                         if (deg < 2)
@@ -199,7 +189,7 @@ int searcher::reduce(bit_word *p)
                         ++deg;
                     }
                 }
-                if (deg > 2 || (deg == 2 && !bits_test(rows_.row(nb[0]), nb[1])))
+                if (deg > 2 || (deg == 2 && !bits_test(row(nb[0]), nb[1])))
                     continue;
                 stack_[top_++] = v;
                 ++taken;
@@ -238,14 +228,15 @@ bool searcher::record(int cnt, search_context &c)
     return cnt >= c.stop_at;
 }
 
-// Counts a search node against the node limit; in a parallel search the
-// workers report to the shared count in batches, so that the limit holds for
-// all of them together without a shared write per node.
+// Counts a search node against the node limit, and in the engine's count
+// (in batches of 1,024); in a parallel search the workers report to the
+// shared count in batches, so that the limit holds for all of them together
+// without a shared write per node.
 void searcher::count_node()
 {
     ++nodes;
     if ((nodes & 1023) == 0)
-        nodes_spent.fetch_add(1024, std::memory_order_relaxed);
+        env_.nodes_spent.fetch_add(1024, std::memory_order_relaxed);
     if (nodes == node_limit)
         throw dense_budget_exceeded{};
     if (nodes == trial_end_)
@@ -275,7 +266,7 @@ bool searcher::weigh(bit_word *p, const search_context &c) const
         slack -= weight[stack_[i]];
     if (slack < 0)
         return false;
-    for (int w = 0; w < rows_.words(); ++w) {
+    for (int w = 0; w < nw_; ++w) {
         bit_word bits = p[w];
         while (bits) {
             const int b = std::countr_zero(bits);
@@ -292,7 +283,6 @@ bool searcher::expand(int d, int cnt, search_context &c)
     count_node();
     if (c.shared != nullptr && c.shared->stop.load(std::memory_order_relaxed))
         return true;
-    const int nw = rows_.words();
     level &L = lv(d);
     bit_word *p = L.p.data();
     const int top0 = top_;
@@ -311,24 +301,24 @@ bool searcher::expand(int d, int cnt, search_context &c)
         cnt += reduce(p);
         if (record(cnt, c))
             return leave(true);
-        if (bits_none(p, nw))
+        if (bits_none(p, nw_))
             return leave(false);
 
         // Components: the maximum is the sum of the components' maxima, so
         // all but the largest are solved exactly on their own first, and the
         // search goes on in the largest one alone.
         const int nc = split_worth_trying(p) ? split_components(p, L) : 1;
-        if (nc > 1 && bits_count(p, nw) >= 64)
+        if (nc > 1 && bits_count(p, nw_) >= 64)
             ++split_.hits;
         if (nc > 1) {
             level &N = lv(d + 1);
-            auto comp = [&](int i) { return L.comps.data() + static_cast<std::size_t>(i + 1) * nw; };
+            auto comp = [&](int i) { return L.comps.data() + static_cast<std::size_t>(i + 1) * nw_; };
             int largest = 0;
             int largest_size = -1;
             std::vector<int> ub(nc);
             int ub_sum = 0;
             for (int i = 0; i < nc; ++i) {
-                int sz = bits_count(comp(i), nw);
+                int sz = bits_count(comp(i), nw_);
                 if (sz > largest_size) {
                     largest_size = sz;
                     largest = i;
@@ -343,7 +333,7 @@ bool searcher::expand(int d, int cnt, search_context &c)
             for (int i = 0; i < nc; ++i) {
                 if (i == largest)
                     continue;
-                bits_copy(N.p.data(), comp(i), nw);
+                bits_copy(N.p.data(), comp(i), nw_);
                 search_context sub = search_context::for_component(ub[i], top_, L.best_set.data());
                 expand(d + 1, 0, sub);
                 for (int k = 0; k < sub.best; ++k)
@@ -353,7 +343,7 @@ bool searcher::expand(int d, int cnt, search_context &c)
                 if (cnt + ub_sum <= best_of(c))
                     return leave(false);
             }
-            bits_copy(p, comp(largest), nw);
+            bits_copy(p, comp(largest), nw_);
             if (record(cnt, c))
                 return leave(true);
         }
@@ -364,15 +354,16 @@ bool searcher::expand(int d, int cnt, search_context &c)
             break;
         stack_[top_++] = cover.forced;
         ++cnt;
-        const bit_word *a = rows_.row(cover.forced);
-        for (int x = 0; x < nw; ++x)
+        const bit_word *a = row(cover.forced);
+        for (int x = 0; x < nw_; ++x)
             p[x] &= ~a[x];
         bits_reset(p, cover.forced);
     }
 
     int len = cover.listed;
     if (cover.low_classes != nullptr) {
-        const bool incremental = nodes_spent.load(std::memory_order_relaxed) >= incremental_bound_after;
+        const bool incremental =
+            env_.nodes_spent.load(std::memory_order_relaxed) >= env_.options.incremental_bound_after;
         len = filter_.filter(cover.low_classes, kmin, L.order.data(), L.colour.data(), len, incremental);
     }
 
@@ -386,8 +377,8 @@ bool searcher::expand(int d, int cnt, search_context &c)
             break;
         int v = L.order[i];
         bit_word *np = lv(d + 1).p.data();
-        const bit_word *a = rows_.row(v);
-        for (int x = 0; x < nw; ++x)
+        const bit_word *a = row(v);
+        for (int x = 0; x < nw_; ++x)
             np[x] = p[x] & ~a[x];
         bits_reset(np, v);
         stack_[top_++] = v;
@@ -404,7 +395,7 @@ bool searcher::run_task(const std::vector<int> &path, const bit_word *p, int d, 
 {
     std::copy(path.begin(), path.end(), stack_.begin());
     top_ = static_cast<int>(path.size());
-    bits_copy(lv(d).p.data(), p, rows_.words());
+    bits_copy(lv(d).p.data(), p, nw_);
     search_context mine = c;
     mine.base = 0;
     return expand(d, cnt, mine);

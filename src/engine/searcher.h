@@ -9,8 +9,9 @@
 // Owns: the search's scratch -- a level of candidate and branching arrays
 // per recursion depth, the stack of members taken, the cover's and the
 // filter's scratch, the node count. Borrows: the rows and the weights (read
-// only, shared by every searcher of a search), and while it works for a
-// parallel search its team.
+// only, shared by every searcher of a search), the engine's search_env (its
+// options read only; its node count added to, from every thread), and
+// while it works for a parallel search its team.
 // Invariant between search nodes: stack entries 0..top()-1 are the members
 // of the path being searched; levels below the current depth are free.
 #ifndef HUEWEAVER_ENGINE_SEARCHER_H
@@ -22,6 +23,7 @@
 
 #include "bit_rows.h"
 #include "clique_cover.h"
+#include "engine_options.h"
 #include "maxsat_filter.h"
 #include "node_bitset.h"
 
@@ -101,10 +103,10 @@ class work_team;
 
 class searcher {
 public:
-    // A searcher of rows' graph; weights, when not null, is a weight bound
-    // on its sets (for contexts that are `weighted`). Both must outlive it.
-    // Throws std::bad_alloc.
-    searcher(const bit_rows &rows, const position_weights *weights);
+    // A searcher of rows' graph for the engine of env; weights, when not
+    // null, is a weight bound on its sets (for contexts that are
+    // `weighted`). All three must outlive it. Throws std::bad_alloc.
+    searcher(const bit_rows &rows, search_env &env, const position_weights *weights);
 
     // A worker for a parallel search that `master` started: the same rows
     // and weights, a workspace of its own. Throws std::bad_alloc.
@@ -127,6 +129,7 @@ public:
     level &lv(int d);
 
     const bit_rows &rows() const { return rows_; }
+    const engine_options &options() const { return env_.options; }
 
     // The stack of members taken: entries 0..top()-1. A search restores it;
     // a caller starting one sets the top it starts from.
@@ -152,7 +155,12 @@ private:
     int split_components(const bit_word *p, level &L);
     bool split_worth_trying(const bit_word *p);
 
+    const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
+
     const bit_rows &rows_;
+    const bit_word *adj_; // rows_'s rows, nw_ words each: read in the hot loops without going through rows_
+    int nw_;
+    search_env &env_;
     const position_weights *weights_;
     std::vector<level> levels_; // sized m + 2 up front so references stay valid
     std::vector<int> stack_;    // members taken on the current search path

@@ -188,7 +188,7 @@ int tie_break::closure(int v, bool include, long long budget, tie_break_stats &s
 
 // Settles a disagreement at v exactly, on v's component of the undecided
 // vertices; on success the witness there is replaced by the set found.
-bool tie_break::search(int v, bool include, const exact_options &options, tie_break_stats &stats)
+bool tie_break::search(int v, bool include, search_env &env, tie_break_stats &stats)
 {
     const unsigned in_component = next_stamp();
     component_.assign(1, v);
@@ -223,7 +223,7 @@ bool tie_break::search(int v, bool include, const exact_options &options, tie_br
     found_.clear();
     if (target > 0) {
         induce(g_, nodes_.data(), static_cast<int>(nodes_.size()), local_of_, sub_);
-        if (exact_maximum(sub_, target - 1, target, found_, options, stats.exact) < target)
+        if (exact_maximum(sub_, target - 1, target, found_, env, stats.exact) < target)
             return false;
     }
     ++stats.searches_yes;
@@ -236,7 +236,7 @@ bool tie_break::search(int v, bool include, const exact_options &options, tie_br
     return true;
 }
 
-int tie_break::first_met(const int *candidates, int count, std::vector<int> &chosen, const exact_options &options,
+int tie_break::first_met(const int *candidates, int count, std::vector<int> &chosen, search_env &env,
                          tie_break_stats &stats, const std::vector<int> *maximum_set)
 {
     chosen.clear();
@@ -261,7 +261,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
 
     induce(g_, candidates, count, local_of_, sub_);
     if (maximum_set == nullptr) {
-        progress_size(exact_maximum(sub_, 0, 0, found_, options, stats.exact));
+        progress_size(exact_maximum(sub_, 0, 0, found_, env, stats.exact));
         maximum_set = &found_;
     }
     for (int i : *maximum_set)
@@ -291,7 +291,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
                 ++stats.swaps;
                 possible = true;
             } else {
-                possible = closure(v, want_in, loose_closure_budget, stats) == 1 || search(v, want_in, options, stats);
+                possible = closure(v, want_in, loose_closure_budget, stats) == 1 || search(v, want_in, env, stats);
             }
             in = possible == want_in;
         }

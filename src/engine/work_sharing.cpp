@@ -13,13 +13,10 @@
 namespace {
 
 // Most searches the tie-break asks for end within a few hundred nodes, and
-// waking the team for those costs more than it saves (measured: 1-4 ms more
-// per graph of 5-15 ms on two threads). So a search first runs here alone,
-// for parallel_trial_nodes nodes divided by the words of a row: a node's
-// work grows with them, and a search that outlasts its trial starts again,
-// so the trial's nodes are spent twice (le450_25a: 4 of its 91 searches
-// outlast a trial; at 4,096 nodes each the trials were 15 % of their
-// nodes). Returns true when it ended within the trial, with its outcome in
+// waking the team for those costs more than it saves. So a search first
+// runs here alone, for parallel_trial_nodes nodes (engine_options.h)
+// divided by the words of a row: a node's work grows with them. Returns
+// true when it ended within the trial, with its outcome in
 // c and `stopped` (what expand returned); false when it outlasted it: then
 // lv(0).p and the stack are as they were, and c keeps the best set the
 // trial found, which the parallel search starts from. Nothing else a search
@@ -30,7 +27,7 @@ bool trial_then_parallel(searcher &s, int cnt, search_context &c, bool &stopped)
     const int nw = s.rows().words();
     const int top0 = s.top();
     std::vector<bit_word> root(s.lv(0).p.begin(), s.lv(0).p.end());
-    s.set_trial_end(s.nodes + std::max(1LL, parallel_trial_nodes / nw));
+    s.set_trial_end(s.nodes + std::max(1LL, s.options().parallel_trial_nodes / nw));
     struct end_trial {
         searcher &s;
         ~end_trial() { s.set_trial_end(-1); }
@@ -49,10 +46,11 @@ bool trial_then_parallel(searcher &s, int cnt, search_context &c, bool &stopped)
 
 bool run_search(searcher &s, int cnt, search_context &c)
 {
-    if (engine_threads() <= 1 || s.rows().size() < parallel_min_vertices)
+    const engine_options &options = s.options();
+    if (threads_to_use(options.threads) <= 1 || s.rows().size() < options.parallel_min_vertices)
         return s.expand(0, cnt, c);
     bool stopped = false;
-    if (parallel_trial_nodes > 0 && trial_then_parallel(s, cnt, c, stopped))
+    if (options.parallel_trial_nodes > 0 && trial_then_parallel(s, cnt, c, stopped))
         return stopped;
     work_team team(s);
     if (s.node_limit > 0)
@@ -109,7 +107,7 @@ bool work_team::branch(searcher &s, int d, int cnt, search_context &c, int len)
         bits_reset(rest.data(), v);
     }
     const std::vector<int> path(s.stack() + c.base, s.stack() + s.top());
-    parallel_for_each(tasks, [&](int k) {
+    parallel_for_each(threads_to_use(s.options().threads), tasks, [&](int k) {
         if (c.shared->stop.load(std::memory_order_relaxed))
             return;
         const int i = first[k];
