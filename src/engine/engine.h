@@ -16,6 +16,12 @@
 //
 // How, one job per file:
 //   engine        this interface, and the routing of each class (engine.cpp)
+//   engine_options every knob, with its default, range and the measurement
+//                 behind it, and their table (names for benchmarks and the
+//                 tests' setups); an engine carries one set, and its
+//                 searches borrow it with the engine's count of search nodes
+//                 (search_env): nothing process-wide changes what a search
+//                 does
 //   graph_view    adjacency arrays of the whole graph, and induced subgraphs
 //   tie_break     the vertex-by-vertex walk for large and sparse graphs: a
 //                 witness answers most decisions; where a matching pairs
@@ -40,23 +46,46 @@
 //                 each with the argument that it keeps the maximum size
 //   bounds        clique-cover and LP upper bounds for the branching
 //   bipartite     bipartite components by maximum matching (Konig)
-//   dense_search  the bitset branch and bound for small or dense graphs
-//                 (clique-cover bound with re-colouring, matching and
-//                 MaxSAT (unit-propagation, disjoint-conflict) improvements,
-//                 positions clique by clique where large cliques cover well;
-//                 a crossing-partition matching bound for its tie-break
-//                 queries), with its own whole-class tie-break; a search
-//                 that outlasts a short trial runs its top branches on
-//                 threads
-//   parallel      the fixed team of threads, and who owns what while it runs
+//   dense_search  the bitset branch and bound for small or dense graphs:
+//                 its two entry points (a class's first-met set, a largest
+//                 set) and the overview of its parts (dense_search.cpp),
+//                 which are:
+//     bit_rows       the fixed model: the adjacency as rows of bits, in the
+//                    order of the search positions (ascending degree, number
+//                    order, or clique by clique where large cliques cover
+//                    well), built once and read by every thread
+//     clique_cover   the bound: the one greedy pass of cliques (inline, the
+//                    hot loop), improved by augmenting paths and
+//                    re-colouring; a tight cover forces a vertex
+//     maxsat_filter  unit propagation over the cover's classes, which drops
+//                    branching vertices (incrementally, on long runs)
+//     crossing_bound a matching bound from two crossing clique partitions,
+//                    for the tie-break's questions (exact on rook's graphs)
+//     searcher       the search nodes (reduce, split into components,
+//                    cover, filter, branch); one searcher is one thread's
+//                    scratch
+//     work_sharing   a search that outlasts a short trial, its top branches
+//                    on the threads with one shared incumbent
+//     dense_walk     its own whole-class tie-break: vertex by vertex, each
+//                    decision asked of a witness, an augmenting path, the
+//                    bounds, and last the search
+//   parallel      the team of threads, and who owns what while it runs
 //   node_bitset   the bitset type of the dense search
+//
+// Where to start: this note, then engine_options.h (what can be tuned and
+// why it is set as it is), engine.cpp (which path a class takes), and the
+// header of the part at hand: each says what it owns, what it borrows and
+// its invariant. The tests of each part against brute force are in
+// tests/dense_search_test.cpp and tests/engine_test.cpp; tests/engine_setups.h
+// lists the setups every test runs the engine under.
 //
 // Routing, per class: up to a few thousand candidates, the largest size
 // comes from exact_mis (or, on dense or irreducible graphs, from the bitset
 // search itself, until a node budget hands it to exact_mis where the clique
 // LP applies) and the tie-break from the bitset search, within a node
 // budget; beyond the budget or the size, from tie_break. Each rule is
-// commented with its measurement where it is made.
+// commented with its measurement where it is made; each threshold in
+// engine_options.h.
 //
 // Memory: adjacency arrays of the whole graph (4 bytes per edge end plus 4
 // per vertex) and a few bytes per vertex of scratch; subproblems hold their
