@@ -67,14 +67,29 @@ std::vector<bounded_case> random_cases(int count, int max_n, std::mt19937 &rng)
     return cases;
 }
 
-// Scratch for one cover of rows.
-struct cover_scratch {
-    explicit cover_scratch(const bit_rows &rows)
-        : u(static_cast<std::size_t>(rows.words())), q(u.size()), order(static_cast<std::size_t>(rows.size())),
+// A graph in the search's positions (at most 64), as neighbour masks too,
+// with a cover of its own and the cover's scratch. Built in place: the
+// cover borrows the rows.
+struct positioned {
+    explicit positioned(const csr_graph &g, clique_order_rule rule = clique_order_rule::measured)
+        : rows(bit_rows::for_search(g, rule)), adj(masks_of(rows)), cover(rows),
+          u(static_cast<std::size_t>(rows.words())), q(u.size()), order(static_cast<std::size_t>(rows.size())),
           colour(order.size())
     {}
+    positioned(const positioned &) = delete;
+    positioned &operator=(const positioned &) = delete;
+
+    int bound(vertex_mask p) { return cover_bound(rows, &p, u.data(), q.data()); }
+    cover_result partition(const vertex_mask &p, int kmin)
+    {
+        return cover.partition(&p, kmin, order.data(), colour.data(), u.data(), q.data());
+    }
+
+    const bit_rows rows;
+    const std::vector<vertex_mask> adj;
+    clique_cover cover;
     std::vector<bit_word> u, q;
-    std::vector<int> order, colour;
+    std::vector<int> order, colour; // the last partition's branching list
 };
 
 // The positions and rows of graphs with every order the rules give: random
@@ -129,17 +144,14 @@ TEST(CliqueCover, NeverBelowTheLargestSetItBounds)
     std::mt19937 rng(2028);
     for (const bounded_case &c : random_cases(250, 40, rng)) {
         SCOPED_TRACE(c.name);
-        const bit_rows rows = bit_rows::for_search(c.g, clique_order_rule::measured);
-        const std::vector<vertex_mask> adj = masks_of(rows);
-        clique_cover cover(rows);
-        cover_scratch s(rows);
+        positioned s(c.g);
+        const std::vector<vertex_mask> &adj = s.adj;
         for (const vertex_mask p : c.subsets) {
             const int alpha = brute_max_independent(adj, p);
-            ASSERT_GE(cover_bound(rows, &p, s.u.data(), s.q.data()), alpha);
-            ASSERT_GE(cover.count(&p, s.u.data(), s.q.data()), alpha);
+            ASSERT_GE(s.bound(p), alpha);
+            ASSERT_GE(s.cover.count(&p, s.u.data(), s.q.data()), alpha);
             for (int kmin = 1; kmin <= alpha + 2; ++kmin) {
-                const cover_result r =
-                    cover.partition(&p, kmin, s.order.data(), s.colour.data(), s.u.data(), s.q.data());
+                const cover_result r = s.partition(p, kmin);
                 if (r.forced >= 0)
                     continue;
                 vertex_mask listed = 0;
@@ -161,7 +173,7 @@ TEST(CliqueCover, NeverBelowTheLargestSetItBounds)
                     continue;
                 vertex_mask covered = 0;
                 for (int k = 0; k + 1 < kmin; ++k) {
-                    const vertex_mask cls = r.low_classes[static_cast<std::size_t>(k) * rows.words()];
+                    const vertex_mask cls = r.low_classes[static_cast<std::size_t>(k) * s.rows.words()];
                     ASSERT_EQ(covered & cls, 0u) << "class " << k + 1 << " overlaps another";
                     for (vertex_mask rest = cls; rest != 0; rest &= rest - 1)
                         ASSERT_EQ(cls & ~bit(std::countr_zero(rest)) & ~adj[std::countr_zero(rest)], 0u)
@@ -182,21 +194,17 @@ TEST(CliqueCover, AForcedVertexIsInEveryImprovingSet)
     int forced = 0;
     for (const bounded_case &c : random_cases(250, 40, rng)) {
         SCOPED_TRACE(c.name);
-        const bit_rows rows = bit_rows::for_search(c.g, clique_order_rule::measured);
-        const std::vector<vertex_mask> adj = masks_of(rows);
-        clique_cover cover(rows);
-        cover_scratch s(rows);
+        positioned s(c.g);
         for (const vertex_mask p : c.subsets) {
-            const int classes = cover_bound(rows, &p, s.u.data(), s.q.data());
+            const int classes = s.bound(p);
             for (int kmin = 1; kmin <= classes; ++kmin) {
-                const cover_result r =
-                    cover.partition(&p, kmin, s.order.data(), s.colour.data(), s.u.data(), s.q.data());
+                const cover_result r = s.partition(p, kmin);
                 if (r.forced < 0)
                     continue;
                 ++forced;
                 ASSERT_TRUE(p & bit(r.forced));
                 ASSERT_EQ(r.listed, 0);
-                ASSERT_LE(brute_max_independent(adj, p & ~bit(r.forced)), kmin - 1)
+                ASSERT_LE(brute_max_independent(s.adj, p & ~bit(r.forced)), kmin - 1)
                     << "kmin " << kmin << ": a set of kmin members without the forced vertex " << r.forced;
             }
         }
@@ -216,16 +224,13 @@ TEST(MaxsatFilter, KeepsABranchingVertexOfEveryImprovingSet)
     int dropped = 0;
     for (const bounded_case &c : random_cases(600, 16, rng)) {
         SCOPED_TRACE(c.name);
-        const bit_rows rows = bit_rows::for_search(c.g, clique_order_rule::measured);
-        const std::vector<vertex_mask> adj = masks_of(rows);
-        clique_cover cover(rows);
-        maxsat_filter filter(rows);
-        cover_scratch s(rows);
+        positioned s(c.g);
+        const std::vector<vertex_mask> &adj = s.adj;
+        maxsat_filter filter(s.rows);
         for (const vertex_mask p : c.subsets)
             for (bool incremental : {false, true})
                 for (int kmin = 2; kmin <= std::popcount(p); ++kmin) {
-                    const cover_result r =
-                        cover.partition(&p, kmin, s.order.data(), s.colour.data(), s.u.data(), s.q.data());
+                    const cover_result r = s.partition(p, kmin);
                     if (r.low_classes == nullptr)
                         continue;
                     const int len =
@@ -258,10 +263,9 @@ TEST(CrossingBound, ExactOnRookGraphs)
     for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 6; ++c) {
             SCOPED_TRACE(std::to_string(r) + " x " + std::to_string(c));
-            const csr_graph g = make_csr(r * c, rook(r, c));
-            const bit_rows rows = bit_rows::for_search(g, clique_order_rule::never);
-            const std::vector<vertex_mask> adj = masks_of(rows);
-            crossing_bound crossing(rows);
+            const positioned s(make_csr(r * c, rook(r, c)), clique_order_rule::never);
+            const std::vector<vertex_mask> &adj = s.adj;
+            crossing_bound crossing(s.rows);
             for (int k = 0; k < 60; ++k) {
                 const vertex_mask p = k == 0 ? all_of(r * c) : random_subset(r * c, 20 + k, rng);
                 std::vector<int> matched;
@@ -284,12 +288,11 @@ TEST(CrossingBound, NeverBelowTheLargestSet)
     std::mt19937 rng(2032);
     for (const bounded_case &c : random_cases(200, 40, rng)) {
         SCOPED_TRACE(c.name);
-        const bit_rows rows = bit_rows::for_search(c.g, clique_order_rule::measured);
-        const std::vector<vertex_mask> adj = masks_of(rows);
-        crossing_bound crossing(rows);
+        const positioned s(c.g);
+        crossing_bound crossing(s.rows);
         for (const vertex_mask p : c.subsets) {
             std::vector<int> matched;
-            ASSERT_GE(crossing.bound(&p, matched), brute_max_independent(adj, p));
+            ASSERT_GE(crossing.bound(&p, matched), brute_max_independent(s.adj, p));
         }
     }
 }
