@@ -6,7 +6,7 @@
 // Usage: alpha_bench [--solver new|old] [--dense-vertices N] [--no RULE]... FILE.col...
 // RULE is one of degree, dominance, fold, twin, funnel, desk, unconfined,
 // lp (the new solver's reductions); --dense-vertices sets
-// exact_options::dense_vertices. Prints one line per graph: name, n,
+// engine_options::dense_vertices. Prints one line per graph: name, n,
 // alpha, seconds, the kernel left by the first reductions, search nodes,
 // and what each rule did. A graph that runs too long is stopped from
 // outside (bench/alpha_bench.py gives each one a limit).
@@ -84,7 +84,8 @@ bool switch_off(const char *name, branch_rules &r)
 
 int main(int argc, char **argv)
 {
-    exact_options options;
+    search_env env;
+    engine_options &options = env.options;
     std::vector<const char *> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--solver") == 0 && i + 1 < argc) {
@@ -115,7 +116,7 @@ int main(int argc, char **argv)
         const auto start = std::chrono::steady_clock::now();
         exact_stats stats;
         std::vector<int> set;
-        const int alpha = exact_maximum(g, 0, 0, set, options, stats);
+        const int alpha = exact_maximum(g, 0, 0, set, env, stats);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::string name(path);
         name = name.substr(name.find_last_of('/') + 1);

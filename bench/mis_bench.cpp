@@ -4,7 +4,9 @@
 //
 // Usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse]
 //                  [--set NAME=VALUE]... FILE.col...
-// The engine uses HUEWEAVER_THREADS threads (default 1).
+//        mis_bench --list
+// The engine uses HUEWEAVER_THREADS threads (default 1), unless --set
+// threads=N says otherwise.
 // Prints one line per graph: name, n, number of classes, seconds, the
 // tie-break's disagreements with its witness, how many were settled by a
 // swap and how many by an exact search (with the vertices searched), and the
@@ -12,9 +14,11 @@
 // class. With --cap, a graph stops after the first class that ends past the
 // cap and is marked "capped" (a single class can still run long;
 // bench/mis_bench.sh adds a hard limit). --set changes one of the engine's
-// measured thresholds (see set_knob) for trying another value.
+// knobs (any name of the table in engine_options.h; --list prints it) for
+// trying another value. Each graph gets an engine of its own, so a row's
+// work does not depend on the rows before it.
 #include "engine.h"
-#include "parallel.h"
+#include "engine_options.h"
 #include "vector.h"
 
 #include <algorithm>
@@ -77,34 +81,33 @@ std::string base_name(const char *path)
     return s;
 }
 
-// --set NAME=VALUE: one of the engine's measured thresholds, for trying
-// another value without a rebuild. False for an unknown name.
+// --set NAME=VALUE: one of the engine's knobs, for trying another value
+// without a rebuild. False, with the reason on standard error, when the
+// name is unknown or the value out of its range.
 bool set_knob(const char *arg, engine_options &options)
 {
     const char *eq = std::strchr(arg, '=');
-    if (eq == nullptr)
+    if (eq == nullptr) {
+        std::fprintf(stderr, "mis_bench: --set takes NAME=VALUE, not %s\n", arg);
         return false;
-    const std::string name(arg, eq);
-    const long long value = std::atoll(eq + 1);
-    if (name == "incremental_bound_after")
-        incremental_bound_after = value;
-    else if (name == "lp_after_nodes")
-        options.exact.lp_after_nodes = value;
-    else if (name == "lp_vertices")
-        options.exact.lp_vertices = static_cast<int>(value);
-    else if (name == "local_search_steps")
-        options.exact.local_search_steps = value;
-    else if (name == "dense_node_budget")
-        options.dense_node_budget = value;
-    else if (name == "dense_size_budget")
-        options.dense_size_budget = value;
-    else if (name == "parallel_trial_nodes")
-        parallel_trial_nodes = value;
-    else if (name == "parallel_min_vertices")
-        parallel_min_vertices = static_cast<int>(value);
-    else
+    }
+    std::string error;
+    if (!set_engine_option(options, std::string(arg, eq), std::string(eq + 1), error)) {
+        std::fprintf(stderr, "mis_bench: %s\n", error.c_str());
         return false;
+    }
     return true;
+}
+
+// --list: the table of knobs, with their defaults and ranges.
+void list_knobs()
+{
+    const engine_options defaults;
+    std::printf("%-24s %12s  %-28s %s\n", "name", "default", "range", "meaning");
+    for (const engine_option &o : engine_option_table()) {
+        const std::string range = o.labels != nullptr ? o.labels : std::to_string(o.min) + ".." + std::to_string(o.max);
+        std::printf("%-24s %12lld  %-28s %s\n", o.name, o.get(defaults), range.c_str(), o.meaning);
+    }
 }
 
 } // namespace
@@ -126,10 +129,11 @@ int main(int argc, char **argv)
                 : std::strcmp(argv[i], "sparse") == 0          ? route_sparse
                                                                : route_automatic;
         } else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
-            if (!set_knob(argv[++i], options)) {
-                std::fprintf(stderr, "mis_bench: unknown setting %s\n", argv[i]);
+            if (!set_knob(argv[++i], options))
                 return 2;
-            }
+        } else if (std::strcmp(argv[i], "--list") == 0) {
+            list_knobs();
+            return 0;
         } else {
             files.push_back(argv[i]);
         }
@@ -137,7 +141,7 @@ int main(int argc, char **argv)
     if (files.empty()) {
         std::fprintf(stderr,
                      "usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] "
-                     "[--set NAME=VALUE]... FILE.col...\n");
+                     "[--set NAME=VALUE]... FILE.col...\n       mis_bench --list\n");
         return 2;
     }
     const char *threads = std::getenv("HUEWEAVER_THREADS");

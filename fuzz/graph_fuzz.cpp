@@ -24,10 +24,11 @@
 //    nodes no earlier class took, and exactly the one the enumeration order
 //    meets first among those;
 //  - up to 14 nodes the enumeration and the engine, called directly with the
-//    cutoff forced each way and the engine forced onto each of its paths
-//    (the dense search's own tie-break; the sparse tie-break with all
-//    reductions, with none, and branching down to the last vertex), must all
-//    produce those same classes.
+//    cutoff forced each way and the engine under each of the setups marked
+//    for the fuzz target in tests/engine_setups.h (the dense search's own
+//    tie-break; the sparse tie-break with all reductions, with none, and
+//    branching down to the last vertex; the clique LP; the threads), must
+//    all produce those same classes.
 //
 // Graphs with more than 20 nodes are only loaded: the search on large random
 // graphs is the benchmarks' business, not this target's.
@@ -57,9 +58,8 @@
 
 #include "calc.h"
 #include "compress.h"
-#include "dense_search.h"
+#include "engine_setups.h"
 #include "format_references.h"
-#include "parallel.h"
 #include "graph_reader.h"
 #include "vector.h"
 #include "vector_solutions.h"
@@ -651,69 +651,14 @@ std::vector<node_mask> classes_of(const solution *list, int n)
     return classes;
 }
 
-// The engine's paths, forced one at a time, and the threads to run them on.
-struct engine_setup {
-    const char *name;
-    engine_options options;
-    int threads = 1;
-    long long trial = 0; // nodes a search runs alone before it is shared out
-    clique_order_rule cliques = clique_order_rule::measured;
-};
-
-std::vector<engine_setup> engine_setups()
-{
-    engine_options dense;
-    dense.route = route_dense;
-    engine_options sparse;
-    sparse.route = route_sparse;
-    engine_options bare = sparse;
-    bare.exact.rules = reduction_rules{false, false, false};
-    bare.exact.bipartite = false;
-    engine_options branching = sparse;
-    branching.exact.bipartite = false;
-    branching.exact.dense_vertices = 0;
-    branching.exact.dense_degree = INT_MAX;
-    // The clique LP on every question the sparse tie-break asks, at once.
-    engine_options lp = sparse;
-    lp.exact.lp_vertices = 1;
-    lp.exact.lp_after_nodes = 0;
-    // The size search handed to the exact solver (local search, clique LP)
-    // at its first node.
-    engine_options size_handover;
-    size_handover.exact.lp_vertices = 1;
-    size_handover.exact.lp_after_nodes = 0;
-    size_handover.dense_size_budget = 1;
-    return {{"search (dense)", dense},
-            {"search (dense, positions clique by clique)", dense, 1, 0, clique_order_rule::always},
-            {"search (dense, 3 threads, trial of 6 nodes)", dense, 3, 6},
-            {"search (automatic, 2 threads)", engine_options{}, 2},
-            {"search (sparse)", sparse},
-            {"search (sparse, no reductions)", bare},
-            {"search (sparse, branch and reduce)", branching},
-            {"search (sparse, branch and reduce, 2 threads)", branching, 2},
-            {"search (sparse, clique LP on every question)", lp},
-            {"search (automatic, size search handed over, 2 threads)", size_handover, 2, 6}};
-}
-
 // Runs init_problem and get_solution directly with the given cutoff and
 // engine options and returns the classes; `solved` tells whether a colouring
 // came back.
-std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const engine_options &options, int threads,
-                                      long long trial, clique_order_rule cliques, const char *which, bool &solved)
+std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const engine_options &options,
+                                      const char *which, bool &solved)
 {
     exhaustive_cutoff = cutoff;
     search_options = options;
-    // Several threads, and the parallel search whatever the graph's size,
-    // after a trial of `trial` nodes alone.
-    const long long default_trial = parallel_trial_nodes;
-    const long long default_incremental = incremental_bound_after;
-    engine_use_threads(threads);
-    parallel_min_vertices = threads > 1 ? 0 : 64;
-    parallel_trial_nodes = trial;
-    // The bitset search's incremental bound from the first node, so that
-    // small graphs reach it.
-    incremental_bound_after = 0;
-    clique_order = cliques;
     int status = -1;
     solution *result = nullptr;
     std::string out = capture_stdout([&] {
@@ -723,11 +668,6 @@ std::vector<node_mask> solve_directly(int n, edge_node *edges, int cutoff, const
     });
     exhaustive_cutoff = default_exhaustive_cutoff;
     search_options = engine_options{};
-    engine_use_threads(1);
-    parallel_min_vertices = 64;
-    parallel_trial_nodes = default_trial;
-    incremental_bound_after = default_incremental;
-    clique_order = clique_order_rule::measured;
     require(status == 0, std::string("init_problem failed on the ") + which);
     require(out == "Solving problem ... please wait\n", std::string("unexpected output from the ") + which);
     solved = result != nullptr;
@@ -850,18 +790,18 @@ void check_run(const load_result &truth, const edge_pairs &edges, const char *fo
     if (n > largest_compared)
         return;
     bool enumerated = false;
-    std::vector<node_mask> by_enumeration = solve_directly(n, truth.edges, INT_MAX, engine_options{}, 1, 0,
-                                                           clique_order_rule::measured, "enumeration", enumerated);
+    std::vector<node_mask> by_enumeration =
+        solve_directly(n, truth.edges, INT_MAX, engine_options{}, "enumeration", enumerated);
     // No colouring exists with a self-loop, and none is needed without nodes.
     const bool colouring_expected = !g.self_loop && n > 0;
     require(enumerated == colouring_expected, "enumeration path: colouring found or missing wrongly");
     require(by_enumeration == expected,
             "enumeration path classes differ: expected " + describe_classes(expected) + ", got " +
                 describe_classes(by_enumeration));
-    for (const engine_setup &setup : engine_setups()) {
+    static const std::vector<engine_setup> setups = engine_setups_for(use_fuzz);
+    for (const engine_setup &setup : setups) {
         bool searched = false;
-        std::vector<node_mask> by_search = solve_directly(n, truth.edges, 0, setup.options, setup.threads, setup.trial,
-                                                          setup.cliques, setup.name, searched);
+        std::vector<node_mask> by_search = solve_directly(n, truth.edges, 0, setup.options, setup.name, searched);
         require(searched == colouring_expected, std::string(setup.name) + ": colouring found or missing wrongly");
         require(by_search == expected,
                 std::string(setup.name) + " classes differ: expected " + describe_classes(expected) + ", got " +

@@ -31,8 +31,9 @@ extern solution *v_last_solution; // tail of the candidate list
 constexpr int default_exhaustive_cutoff = 12;
 extern int exhaustive_cutoff;
 
-// How the engine answers, for graphs above the cutoff: automatic routing
-// unless tests or benchmarks force one path. Read at set-up.
+// The engine's options (engine_options.h) for graphs above the cutoff: the
+// defaults unless tests or benchmarks change them (a path forced, a
+// threshold moved, the threads). Read at set-up.
 extern engine_options search_options;
 
 // Sets the solver up for n = size nodes and the edge list `list` (endpoints

@@ -269,8 +269,10 @@ TEST(BranchReduceRules, UndoRestoresTheGraphAfterNestedSteps)
 }
 
 // exact_maximum's contract on graph g for every lower and an early stop.
-void check_contract(int n, const edge_list &edges, const exact_options &options)
+void check_contract(int n, const edge_list &edges, const engine_options &options)
 {
+    search_env env;
+    env.options = options;
     const csr_graph g = make_graph(n, edges);
     const auto adj = masks(g);
     const int alpha = std::popcount(best_set(adj, (std::uint32_t{1} << n) - 1));
@@ -279,7 +281,7 @@ void check_contract(int n, const edge_list &edges, const exact_options &options)
             SCOPED_TRACE(describe(n, edges, lower, stop_at));
             exact_stats stats;
             std::vector<int> out;
-            const int size = branch_reduce_maximum(g, lower, stop_at, out, options, stats);
+            const int size = branch_reduce_maximum(g, lower, stop_at, out, env, stats);
             if (lower >= alpha) {
                 ASSERT_EQ(size, lower);
                 ASSERT_TRUE(out.empty());
@@ -302,7 +304,7 @@ void check_contract(int n, const edge_list &edges, const exact_options &options)
 TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
 {
     std::mt19937 rng(780);
-    exact_options options;
+    engine_options options;
     options.dense_vertices = 0;
     options.dense_degree = std::numeric_limits<int>::max();
     std::vector<branch_rules> variants{branch_rules{},

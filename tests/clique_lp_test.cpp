@@ -6,34 +6,21 @@
 // And the search that prunes by the dual's costs node by node must stay
 // exact.
 #include "bounds.h"
+#include "brute_force.h"
 #include "clique_lp.h"
 #include "dense_search.h"
 #include "graph_view.h"
+#include "test_graphs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <random>
 #include <utility>
 #include <vector>
 
 namespace {
-
-using edge_list = std::vector<std::pair<int, int>>;
-
-csr_graph make_graph(int n, const edge_list &edges)
-{
-    std::vector<edge_node> list;
-    for (auto [a, b] : edges)
-        list.push_back({a, b, nullptr});
-    for (std::size_t i = 0; i + 1 < list.size(); ++i)
-        list[i].link = &list[i + 1];
-    csr_graph g;
-    EXPECT_TRUE(build_graph_view(g, n, list.empty() ? nullptr : list.data()));
-    return g;
-}
 
 // The LP's dual; false when clique_lp refuses the graph.
 bool solve(const csr_graph &g, lp_dual &d)
@@ -45,43 +32,26 @@ bool solve(const csr_graph &g, lp_dual &d)
     return true;
 }
 
-edge_list cycle(int n)
-{
-    edge_list e;
-    for (int k = 1; k <= n; ++k)
-        e.push_back({k, k % n + 1});
-    return e;
-}
-
-edge_list complete(int first, int count)
-{
-    edge_list e;
-    for (int a = first; a < first + count; ++a)
-        for (int b = a + 1; b < first + count; ++b)
-            e.push_back({a, b});
-    return e;
-}
-
 TEST(CliqueLp, BoundOnGraphsKnownByHand)
 {
     struct known {
         const char *name;
         int n;
-        edge_list edges;
+        edge_pairs edges;
         double bound; // the clique LP's optimum
     };
-    edge_list triangles = complete(1, 3);
-    for (auto e : complete(4, 3))
+    edge_pairs triangles = complete(3, 1);
+    for (auto e : complete(3, 4))
         triangles.push_back(e);
-    for (auto e : complete(7, 3))
+    for (auto e : complete(3, 7))
         triangles.push_back(e);
-    edge_list two_k4_joined = complete(1, 4);
-    for (auto e : complete(5, 4))
+    edge_pairs two_k4_joined = complete(4, 1);
+    for (auto e : complete(4, 5))
         two_k4_joined.push_back(e);
     two_k4_joined.push_back({4, 5});
     const std::vector<known> table = {
         {"three isolated vertices", 3, {}, 3.0},
-        {"K4: one clique", 4, complete(1, 4), 1.0},
+        {"K4: one clique", 4, complete(4, 1), 1.0},
         {"three disjoint triangles", 9, triangles, 3.0},
         {"two K4 joined by an edge", 8, two_k4_joined, 2.0},
         // Triangle-free, so only edges are cliques: every vertex at one half.
@@ -92,14 +62,14 @@ TEST(CliqueLp, BoundOnGraphsKnownByHand)
     for (const known &k : table) {
         SCOPED_TRACE(k.name);
         lp_dual d;
-        ASSERT_TRUE(solve(make_graph(k.n, k.edges), d));
+        ASSERT_TRUE(solve(make_csr(k.n, k.edges), d));
         EXPECT_NEAR(d.bound, k.bound, 1e-6);
     }
 }
 
 TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques)
 {
-    edge_list k77; // 49 edges and no triangle: 49 cliques for 14 vertices
+    edge_pairs k77; // 49 edges and no triangle: 49 cliques for 14 vertices
     for (int a = 1; a <= 7; ++a)
         for (int b = 8; b <= 14; ++b)
             k77.push_back({a, b});
@@ -109,8 +79,8 @@ TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques)
         int max_vertices;
     };
     const std::vector<refused> table = {
-        {"C5 with at most 4 vertices allowed", make_graph(5, cycle(5)), 4},
-        {"K7,7", make_graph(14, k77), 1024},
+        {"C5 with at most 4 vertices allowed", make_csr(5, cycle(5)), 4},
+        {"K7,7", make_csr(14, k77), 1024},
     };
     for (const refused &r : table) {
         SCOPED_TRACE(r.name);
@@ -122,18 +92,10 @@ TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques)
 }
 
 // A random graph of n vertices, each pair an edge with the given percentage.
-csr_graph random_graph(std::mt19937 &rng, int n, int density)
-{
-    edge_list edges;
-    for (int a = 1; a <= n; ++a)
-        for (int b = a + 1; b <= n; ++b)
-            if (static_cast<int>(rng() % 100) < density)
-                edges.push_back({a, b});
-    return make_graph(n, edges);
-}
+csr_graph random_graph(std::mt19937 &rng, int n, int density) { return make_csr(n, random_edges(n, density, rng)); }
 
-// Largest independent sets of a graph of at most 16 vertices by brute force:
-// overall, holding each vertex, and without each vertex.
+// Largest independent sets of a graph by brute force: overall, holding each
+// vertex, and without each vertex.
 struct brute_force {
     int alpha = 0;
     std::vector<int> with, without;
@@ -141,27 +103,14 @@ struct brute_force {
 
 brute_force largest_sets(const csr_graph &g)
 {
-    const int n = g.size;
-    std::vector<std::uint32_t> nb(static_cast<std::size_t>(n), 0);
-    for (int v = 0; v < n; ++v)
-        for (const int *u = g.begin(v); u != g.end(v); ++u)
-            nb[static_cast<std::size_t>(v)] |= 1u << *u;
+    const std::vector<vertex_mask> adj = neighbour_masks(g);
+    const vertex_mask all = all_of(g.size);
     brute_force r;
-    r.with.assign(static_cast<std::size_t>(n), -1);
-    r.without.assign(static_cast<std::size_t>(n), 0);
-    for (std::uint32_t s = 0; s < (1u << n); ++s) {
-        bool independent = true;
-        for (int v = 0; v < n && independent; ++v)
-            if ((s >> v & 1u) && (nb[static_cast<std::size_t>(v)] & s))
-                independent = false;
-        if (!independent)
-            continue;
-        const int size = __builtin_popcount(s);
-        r.alpha = std::max(r.alpha, size);
-        for (int v = 0; v < n; ++v) {
-            int &slot = (s >> v & 1u) ? r.with[static_cast<std::size_t>(v)] : r.without[static_cast<std::size_t>(v)];
-            slot = std::max(slot, size);
-        }
+    r.alpha = brute_max_independent(adj, all);
+    for (int v = 0; v < g.size; ++v) {
+        const vertex_mask others = all & ~(vertex_mask{1} << v);
+        r.with.push_back(1 + brute_max_independent(adj, others & ~adj[static_cast<std::size_t>(v)]));
+        r.without.push_back(brute_max_independent(adj, others));
     }
     return r;
 }
@@ -226,7 +175,8 @@ TEST(CliqueLp, WeightsFromTheDualKeepTheSearchExact)
                              std::to_string(rep));
                 for (int lower = 0; lower <= alpha; ++lower) {
                     std::vector<int> out;
-                    const int size = dense_maximum(g, lower, 0, out, nullptr, -1, &weights);
+                    search_env env;
+                    const int size = dense_maximum(g, env, lower, 0, out, nullptr, -1, &weights);
                     ++searched;
                     if (lower < alpha) {
                         ASSERT_EQ(size, alpha) << "lower " << lower;

@@ -1,8 +1,6 @@
 #include "colouring_checker.h"
 
-#include <cstdint>
-#include <set>
-#include <sstream>
+#include "brute_force.h"
 
 std::string check_colouring(int n, const edge_pairs &edges, const node_classes &classes)
 {
@@ -29,48 +27,6 @@ std::string check_colouring(int n, const edge_pairs &edges, const node_classes &
     return "";
 }
 
-namespace {
-
-struct brute_search {
-    std::vector<std::vector<bool>> adjacent;
-    int best = 0;
-
-    // candidates: nodes still addable; chosen: size so far.
-    void grow(std::vector<int> candidates, int chosen)
-    {
-        if (chosen + static_cast<int>(candidates.size()) <= best)
-            return;
-        if (candidates.empty()) {
-            best = chosen;
-            return;
-        }
-        int v = candidates.back();
-        candidates.pop_back();
-        std::vector<int> rest;
-        for (int u : candidates)
-            if (!adjacent[v][u])
-                rest.push_back(u);
-        grow(rest, chosen + 1);
-        grow(candidates, chosen);
-    }
-};
-
-} // namespace
-
-int brute_max_independent(int n, const edge_pairs &edges, const std::vector<bool> &allowed)
-{
-    brute_search search;
-    search.adjacent.assign(static_cast<size_t>(n) + 1, std::vector<bool>(static_cast<size_t>(n) + 1, false));
-    std::vector<int> candidates;
-    for (auto [a, b] : edges)
-        search.adjacent[a][b] = search.adjacent[b][a] = true;
-    for (int v = 1; v <= n; ++v)
-        if (allowed[v - 1] && !search.adjacent[v][v])
-            candidates.push_back(v);
-    search.grow(candidates, 0);
-    return search.best;
-}
-
 std::string check_greedy_maximum(int n, const edge_pairs &edges, const node_classes &classes)
 {
     std::vector<bool> left(static_cast<size_t>(n), true);
@@ -95,28 +51,4 @@ node_classes classes_of(const solution *list, int n)
                 classes.back().push_back(i + 1);
     }
     return classes;
-}
-
-edge_node *make_edge_list(const edge_pairs &edges)
-{
-    edge_node *head = nullptr;
-    edge_node *tail = nullptr;
-    for (auto [a, b] : edges) {
-        edge_node *element = create_node(a, b, nullptr);
-        if (tail == nullptr)
-            head = element;
-        else
-            tail->link = element;
-        tail = element;
-    }
-    return head;
-}
-
-std::string describe_graph(int n, const edge_pairs &edges)
-{
-    std::ostringstream out;
-    out << "n=" << n << "; edges:";
-    for (auto [a, b] : edges)
-        out << ' ' << a << '-' << b;
-    return out.str();
 }

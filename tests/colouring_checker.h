@@ -4,13 +4,11 @@
 #define HUEWEAVER_TESTS_COLOURING_CHECKER_H
 
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "vector.h"
+#include "test_graphs.h"
 #include "vector_solutions.h"
 
-using edge_pairs = std::vector<std::pair<int, int>>;
 using node_classes = std::vector<std::vector<int>>; // node numbers 1..n
 
 // "" when every class is an independent set of the graph on nodes 1..n, the
@@ -18,21 +16,12 @@ using node_classes = std::vector<std::vector<int>>; // node numbers 1..n
 // description of the first fault found.
 std::string check_colouring(int n, const edge_pairs &edges, const node_classes &classes);
 
-// The size of a largest independent set among the nodes allowed[k - 1]
-// (plain branch and bound; fine up to about 40 nodes).
-int brute_max_independent(int n, const edge_pairs &edges, const std::vector<bool> &allowed);
-
 // "" when each class is, in turn, a largest independent set of the nodes no
-// earlier class took; otherwise what is wrong.
+// earlier class took (by brute force, brute_force.h: n <= 64); otherwise
+// what is wrong.
 std::string check_greedy_maximum(int n, const edge_pairs &edges, const node_classes &classes);
 
 // The classes held by a result list, as node numbers.
 node_classes classes_of(const solution *list, int n);
-
-// An edge list built from pairs, in order (the caller frees it).
-edge_node *make_edge_list(const edge_pairs &edges);
-
-// "n=…; edges: a-b c-d …", for failure messages.
-std::string describe_graph(int n, const edge_pairs &edges);
 
 #endif

@@ -1,22 +1,21 @@
 // Tests of the engine against references written here: a literal walk
-// through the enumeration order for small graphs, and a plain branch and
-// bound for the maximum size on mid-sized ones. Every check runs under each
-// engine setup below, so that every path -- the dense search's own
-// tie-break, the sparse tie-break, each reduction alone and all together,
-// the matching for bipartite parts -- meets the same references.
-#include "dense_search.h"
+// through the enumeration order for small graphs, and the brute-force
+// largest set (brute_force.h) on mid-sized ones. Every check runs under each
+// engine setup of engine_setups.h, one test per setup, so that every path --
+// the dense search's own tie-break, the sparse tie-break, each reduction
+// alone and all together, the matching for bipartite parts, the threads --
+// meets the same references, and a failure names its setup.
+#include "brute_force.h"
 #include "engine.h"
+#include "engine_setups.h"
 #include "graph_view.h"
-#include "node_bitset.h"
-#include "parallel.h"
-#include "vector.h"
+#include "test_graphs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,179 +24,24 @@
 
 namespace {
 
-using edge_list = std::vector<std::pair<int, int>>; // node numbers 1..n
-
-// Owns a linked edge list built from pairs, in the same order.
-class linked_edges {
-public:
-    explicit linked_edges(const edge_list &edges)
-    {
-        edge_node *last = nullptr;
-        for (auto [a, b] : edges) {
-            auto *e = new edge_node{a, b, nullptr};
-            (last ? last->link : head_) = e;
-            last = e;
-        }
-    }
-    ~linked_edges()
-    {
-        while (head_) {
-            edge_node *next = head_->link;
-            delete head_;
-            head_ = next;
-        }
-    }
-    linked_edges(const linked_edges &) = delete;
-    linked_edges &operator=(const linked_edges &) = delete;
-    const edge_node *head() const { return head_; }
-
-private:
-    edge_node *head_ = nullptr;
-};
-
-// One way of running the engine: its options, and the threads it may use.
-struct engine_setup {
-    const char *name;
-    engine_options options;
-    int threads = 1;
-    long long trial = 0; // nodes a search runs alone before it is shared out
-    // Search nodes before the bitset search's incremental bound starts: 0
-    // (from the start) unless a setup keeps the one-class bound.
-    long long incremental_after = 0;
-    // How the bitset search picks its positions: "always" puts them clique
-    // by clique on every graph, which the measured rule would do only on a
-    // few large ones.
-    clique_order_rule cliques = clique_order_rule::measured;
-};
-
-// One setup's engine settings for a scope. With several threads the
-// searches go parallel whatever the graph's size and after a trial of
-// `trial` nodes (0: at once; a few: the trial is outlasted and the search
-// starts again on the team, from the best set the trial found), so that
-// small graphs reach the parallel paths too.
-class setup_scope {
-public:
-    explicit setup_scope(const engine_setup &setup)
-    {
-        engine_use_threads(setup.threads);
-        parallel_min_vertices = setup.threads > 1 ? 0 : 64;
-        parallel_trial_nodes = setup.trial;
-        incremental_bound_after = setup.incremental_after;
-        clique_order = setup.cliques;
-    }
-    ~setup_scope()
-    {
-        engine_use_threads(1);
-        parallel_min_vertices = 64;
-        parallel_trial_nodes = default_trial;
-        incremental_bound_after = default_incremental;
-        clique_order = clique_order_rule::measured;
-    }
-    setup_scope(const setup_scope &) = delete;
-    setup_scope &operator=(const setup_scope &) = delete;
-
-private:
-    const long long default_trial = parallel_trial_nodes;
-    const long long default_incremental = incremental_bound_after;
-};
-
-engine_options sparse_with(bool degree, bool fold, bool domination, bool bipartite, bool branch = false)
-{
-    engine_options o;
-    o.route = route_sparse;
-    o.exact.rules = reduction_rules{degree, fold, domination};
-    o.exact.bipartite = bipartite;
-    if (branch) {
-        // Branch and reduce down to the last vertex: no component is small
-        // or dense enough for the bitset search.
-        o.exact.dense_vertices = 0;
-        o.exact.dense_degree = std::numeric_limits<int>::max();
-    }
-    return o;
-}
-
-// The same with the exact solver's older branching on induced copies
-// instead of the branch and reduce on one dynamic graph.
-engine_options older_branching(engine_options o)
-{
-    o.exact.branch_reduce = false;
-    return o;
-}
-
-// The branch and reduce on one dynamic graph with no kernel handed whole to
-// the bitset search, and only the rules given on.
-engine_options dynamic_branching(branch_rules rules)
-{
-    engine_options o = sparse_with(true, true, true, false, true);
-    o.exact.branch_dense_vertices = 0;
-    o.exact.branch_reduce_rules = rules;
-    return o;
-}
-
-// The clique LP and its fixing on every question that reaches the bitset
-// search, however small, without a search first.
-engine_options with_lp(engine_options o)
-{
-    o.exact.lp_vertices = 1;
-    o.exact.lp_after_nodes = 0;
-    return o;
-}
-
+// The setups every check below runs under (engine_setups.h).
 const std::vector<engine_setup> &setups()
 {
-    static const std::vector<engine_setup> all = [] {
-        engine_options dense;
-        dense.route = route_dense;
-        engine_options fallback;
-        fallback.dense_node_budget = 1;
-        engine_options size_fallback = with_lp(engine_options{});
-        size_fallback.dense_size_budget = 1;
-        return std::vector<engine_setup>{
-            {"automatic, the one-class bound", engine_options{}, 1, 0, std::numeric_limits<long long>::max()},
-            {"automatic, 3 threads", engine_options{}, 3},
-            {"dense, 4 threads, shared out after a trial of 6 nodes", dense, 4, 6},
-            {"sparse, branch and reduce, 2 threads", sparse_with(true, true, true, false, true), 2},
-            {"automatic, the dense tie-break always out of budget", fallback},
-            {"dense", dense},
-            {"dense, positions clique by clique", dense, 1, 0, 0, clique_order_rule::always},
-            {"sparse, bitset search alone, clique by clique, 2 threads after a trial of 6 nodes",
-             sparse_with(false, false, false, false), 2, 6, 0, clique_order_rule::always},
-            {"sparse", sparse_with(true, true, true, true)},
-            {"sparse, bitset search alone", sparse_with(false, false, false, false)},
-            {"sparse, low degree only", sparse_with(true, false, false, false)},
-            {"sparse, folding only", sparse_with(false, true, false, false)},
-            {"sparse, domination only", sparse_with(false, false, true, false)},
-            {"sparse, matching only", sparse_with(false, false, false, true)},
-            {"sparse, branch and reduce", sparse_with(true, true, true, false, true)},
-            {"sparse, branching without reductions", sparse_with(false, false, false, false, true)},
-            {"sparse, branching without reductions, 8 threads", sparse_with(false, false, false, false, true), 8},
-            {"sparse, older branching, 2 threads", older_branching(sparse_with(true, true, true, false, true)), 2},
-            {"sparse, older branching without reductions",
-             older_branching(sparse_with(false, false, false, false, true))},
-            {"automatic, older branching", older_branching(engine_options{})},
-            {"sparse, dynamic branching, all its rules", dynamic_branching(branch_rules{})},
-            {"sparse, dynamic branching, no rules of its own",
-             dynamic_branching(branch_rules{false, false, false, false, false, false, false, false})},
-            {"sparse, dynamic branching, LP and unconfined only",
-             dynamic_branching(branch_rules{false, false, false, false, false, false, true, true})},
-            {"sparse, dynamic branching, fold, twin, funnel and desk only",
-             dynamic_branching(branch_rules{false, false, true, true, true, true, false, false})},
-            {"sparse, clique LP on every question", with_lp(sparse_with(true, true, true, true))},
-            {"sparse, clique LP without reductions, 2 threads", with_lp(sparse_with(false, false, false, false)), 2},
-            {"automatic, the dense tie-break out of budget, clique LP on every question", with_lp(fallback)},
-            {"automatic, the dense size search out of budget, clique LP on every question, 2 threads", size_fallback, 2,
-             6},
-        };
-    }();
-    return all;
+    static const std::vector<engine_setup> chosen = engine_setups_for(use_engine_tests);
+    return chosen;
 }
+
+// The tests that run once per setup, the setup their parameter.
+class EngineFirstMetUnder : public testing::TestWithParam<engine_setup> {};
+
+std::string setup_name(const testing::TestParamInfo<engine_setup> &info) { return info.param.name; }
 
 // Owns an engine for one test graph.
 struct graph_fixture {
     int n;
-    edge_list edges;
+    edge_pairs edges;
     colouring_engine *g;
-    graph_fixture(int n_, edge_list e, const engine_options &options = engine_options{}) : n(n_), edges(std::move(e))
+    graph_fixture(int n_, edge_pairs e, const engine_options &options = engine_options{}) : n(n_), edges(std::move(e))
     {
         linked_edges list(edges);
         g = engine_create(n, list.head());
@@ -209,7 +53,7 @@ struct graph_fixture {
     graph_fixture &operator=(const graph_fixture &) = delete;
 };
 
-std::string describe(int n, const edge_list &edges, const std::vector<unsigned char> &excluded)
+std::string describe(int n, const edge_pairs &edges, const std::vector<unsigned char> &excluded)
 {
     std::ostringstream os;
     os << "n = " << n << ", edges:";
@@ -262,7 +106,7 @@ bool parity_rule_before(int n, std::uint32_t a, std::uint32_t b)
 }
 
 // Adjacency masks of nodes 1..n (index k - 1).
-std::vector<std::uint32_t> adjacency_masks(int n, const edge_list &edges)
+std::vector<std::uint32_t> adjacency_masks(int n, const edge_pairs &edges)
 {
     std::vector<std::uint32_t> adj(n, 0);
     for (auto [a, b] : edges) {
@@ -405,27 +249,9 @@ std::vector<std::vector<unsigned char>> greedy_classes(const graph_fixture &f, s
 struct known_case {
     const char *name;
     int n;
-    edge_list edges;
+    edge_pairs edges;
     std::vector<std::vector<int>> classes; // the greedy classes, node numbers ascending
 };
-
-edge_list complete(int n)
-{
-    edge_list e;
-    for (int a = 1; a <= n; ++a)
-        for (int b = a + 1; b <= n; ++b)
-            e.push_back({a, b});
-    return e;
-}
-
-edge_list cycle(int n)
-{
-    edge_list e;
-    for (int a = 1; a < n; ++a)
-        e.push_back({a, a + 1});
-    e.push_back({n, 1});
-    return e;
-}
 
 TEST(EngineFirstMet, KnownGraphs)
 {
@@ -475,11 +301,10 @@ TEST(EngineCreate, RejectsAnEmptyGraph) { EXPECT_EQ(engine_create(0, nullptr), n
 
 // Runs the whole greedy loop from the given exclusions under one setup and
 // checks every class against the enumeration.
-void check_setup_against_enumeration(int n, const edge_list &edges, std::vector<unsigned char> excluded,
-                                     const std::vector<unsigned char> &ind, const engine_setup &setup)
+void check_against_enumeration(int n, const edge_pairs &edges, std::vector<unsigned char> excluded,
+                               const engine_setup &setup)
 {
-    SCOPED_TRACE(setup.name);
-    setup_scope scope(setup);
+    const auto ind = independence_table(n, adjacency_masks(n, edges));
     graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
     std::uint32_t uncoloured = mask_of(n, std::vector<unsigned char>(n, 1)) & ~mask_of(n, excluded);
@@ -502,18 +327,7 @@ void check_setup_against_enumeration(int n, const edge_list &edges, std::vector<
     }
 }
 
-// The same under every setup.
-void check_against_enumeration(int n, const edge_list &edges, const std::vector<unsigned char> &excluded)
-{
-    const auto ind = independence_table(n, adjacency_masks(n, edges));
-    for (const engine_setup &setup : setups()) {
-        check_setup_against_enumeration(n, edges, excluded, ind, setup);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
-}
-
-TEST(EngineFirstMet, MatchesTheEnumerationOnRandomGraphs)
+TEST_P(EngineFirstMetUnder, MatchesTheEnumerationOnRandomGraphs)
 {
     std::mt19937 rng(20240611);
     const int graphs = 2400;
@@ -534,7 +348,7 @@ TEST(EngineFirstMet, MatchesTheEnumerationOnRandomGraphs)
         if (kind == 2)
             for (int k = 0; k < n; ++k)
                 excluded[k] = rng() % 3 == 0;
-        edge_list edges;
+        edge_pairs edges;
         if (kind != 0)
             for (int a = 1; a <= n; ++a)
                 for (int b = a + 1; b <= n; ++b)
@@ -543,62 +357,28 @@ TEST(EngineFirstMet, MatchesTheEnumerationOnRandomGraphs)
                         edges.push_back(rng() % 2 ? std::make_pair(a, b) : std::make_pair(b, a));
         std::shuffle(edges.begin(), edges.end(), rng);
 
-        check_against_enumeration(n, edges, excluded);
+        check_against_enumeration(n, edges, excluded, GetParam());
         if (::testing::Test::HasFatalFailure())
             return;
     }
 }
 
-edge_list rook(int rows, int cols)
-{
-    edge_list e;
-    for (int a = 0; a < rows * cols; ++a)
-        for (int b = a + 1; b < rows * cols; ++b)
-            if (a / cols == b / cols || a % cols == b % cols)
-                e.push_back({a + 1, b + 1});
-    return e;
-}
-
-edge_list queens(int size)
-{
-    edge_list e;
-    for (int a = 0; a < size * size; ++a)
-        for (int b = a + 1; b < size * size; ++b) {
-            int dr = b / size - a / size, dc = b % size - a % size;
-            if (dr == 0 || dc == 0 || dr == dc || dr == -dc)
-                e.push_back({a + 1, b + 1});
-        }
-    return e;
-}
-
-edge_list grid(int rows, int cols)
-{
-    edge_list e;
-    for (int a = 0; a < rows * cols; ++a) {
-        if (a % cols + 1 < cols)
-            e.push_back({a + 1, a + 2});
-        if (a + cols < rows * cols)
-            e.push_back({a + 1, a + cols + 1});
-    }
-    return e;
-}
-
 // Regular and row-numbered graphs take the search's other vertex order and
 // its tight-cover propagation; sparse ones its matching bound and components.
-TEST(EngineFirstMet, MatchesTheEnumerationOnStructuredGraphs)
+TEST_P(EngineFirstMetUnder, MatchesTheEnumerationOnStructuredGraphs)
 {
-    edge_list petersen = {{1, 2}, {2, 3},  {3, 4}, {4, 5},  {5, 1},  {1, 6}, {2, 7}, {3, 8},
-                          {4, 9}, {5, 10}, {6, 8}, {8, 10}, {10, 7}, {7, 9}, {9, 6}};
-    edge_list k89;
+    edge_pairs petersen = {{1, 2}, {2, 3},  {3, 4}, {4, 5},  {5, 1},  {1, 6}, {2, 7}, {3, 8},
+                           {4, 9}, {5, 10}, {6, 8}, {8, 10}, {10, 7}, {7, 9}, {9, 6}};
+    edge_pairs k89;
     for (int a = 1; a <= 8; ++a)
         for (int b = 9; b <= 17; ++b)
             k89.push_back({a, b});
-    edge_list triangles_and_path = {{1, 5},  {5, 9}, {9, 1},  {2, 6},   {6, 10},
-                                    {10, 2}, {3, 7}, {7, 11}, {11, 12}, {12, 4}};
+    edge_pairs triangles_and_path = {{1, 5},  {5, 9}, {9, 1},  {2, 6},   {6, 10},
+                                     {10, 2}, {3, 7}, {7, 11}, {11, 12}, {12, 4}};
     const struct {
         const char *name;
         int n;
-        edge_list edges;
+        edge_pairs edges;
     } cases[] = {
         {"rook 4x4", 16, rook(4, 4)},
         {"rook 3x6", 18, rook(3, 6)},
@@ -612,74 +392,31 @@ TEST(EngineFirstMet, MatchesTheEnumerationOnStructuredGraphs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        check_against_enumeration(c.n, c.edges, std::vector<unsigned char>(c.n, 0));
+        check_against_enumeration(c.n, c.edges, std::vector<unsigned char>(c.n, 0), GetParam());
         if (::testing::Test::HasFatalFailure())
             return;
     }
 }
 
-// ---- Mid-sized graphs: maximum size against a plain branch and bound ------
-
-// The maximum independent set size inside the candidate mask (64-bit masks,
-// node k at bit k - 1): take forced nodes of degree <= 1, else branch on a
-// node of most neighbours.
-int max_independent(const std::vector<std::uint64_t> &adj, std::uint64_t cand)
-{
-    int forced = 0;
-    for (bool again = true; again;) {
-        again = false;
-        for (std::uint64_t rest = cand; rest; rest &= rest - 1) {
-            int v = std::countr_zero(rest);
-            if (!(cand >> v & 1))
-                continue;
-            std::uint64_t nb = adj[v] & cand;
-            if (std::popcount(nb) <= 1) {
-                cand &= ~(nb | (std::uint64_t{1} << v));
-                ++forced;
-                again = true;
-            }
-        }
-    }
-    if (!cand)
-        return forced;
-    int branch = -1, most = -1;
-    for (std::uint64_t rest = cand; rest; rest &= rest - 1) {
-        int v = std::countr_zero(rest);
-        int d = std::popcount(adj[v] & cand);
-        if (d > most) {
-            most = d;
-            branch = v;
-        }
-    }
-    std::uint64_t vb = std::uint64_t{1} << branch;
-    int with = 1 + max_independent(adj, cand & ~(adj[branch] | vb));
-    int without = max_independent(adj, cand & ~vb);
-    return forced + std::max(with, without);
-}
+// ---- Mid-sized graphs: maximum size against brute force ----------------
 
 // Runs the whole greedy loop under one setup; every class must be an
 // independent set of uncoloured nodes of the maximum size (n <= 64).
-void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setup)
+void check_maximum(int n, const edge_pairs &edges, const engine_setup &setup)
 {
-    SCOPED_TRACE(setup.name);
-    setup_scope scope(setup);
-    std::vector<std::uint64_t> adj(n, 0);
-    for (auto [a, b] : edges) {
-        adj[a - 1] |= std::uint64_t{1} << (b - 1);
-        adj[b - 1] |= std::uint64_t{1} << (a - 1);
-    }
+    const std::vector<vertex_mask> adj = neighbour_masks(n, edges);
     graph_fixture f(n, edges, setup.options);
     ASSERT_NE(f.g, nullptr);
     std::vector<unsigned char> excluded(n, 0);
-    std::uint64_t uncoloured = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    vertex_mask uncoloured = all_of(n);
     int limit = n;
     while (uncoloured) {
         std::vector<unsigned char> chosen(n, 0);
         int size = engine_first_met(f.g, excluded.data(), limit, chosen.data());
-        std::uint64_t s = 0;
+        vertex_mask s = 0;
         for (int k = 0; k < n; ++k)
             if (chosen[k])
-                s |= std::uint64_t{1} << k;
+                s |= vertex_mask{1} << k;
         ASSERT_EQ(size, std::popcount(s));
         ASSERT_EQ(s & ~uncoloured, 0u) << describe(n, edges, excluded);
         for (int k = 0; k < n; ++k) {
@@ -687,7 +424,7 @@ void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setu
                 ASSERT_EQ(adj[k] & s, 0u) << describe(n, edges, excluded);
             }
         }
-        ASSERT_EQ(size, max_independent(adj, uncoloured)) << describe(n, edges, excluded);
+        ASSERT_EQ(size, brute_max_independent(adj, uncoloured)) << describe(n, edges, excluded);
         uncoloured &= ~s;
         for (int k = 0; k < n; ++k)
             if (chosen[k])
@@ -696,16 +433,7 @@ void check_setup_maximum(int n, const edge_list &edges, const engine_setup &setu
     }
 }
 
-void check_maximum(int n, const edge_list &edges)
-{
-    for (const engine_setup &setup : setups()) {
-        check_setup_maximum(n, edges, setup);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
-}
-
-TEST(EngineFirstMet, ClassesAreMaximumOnMidSizedGraphs)
+TEST_P(EngineFirstMetUnder, ClassesAreMaximumOnMidSizedGraphs)
 {
     std::mt19937 rng(77);
     for (int gi = 0; gi < 160; ++gi) {
@@ -725,26 +453,26 @@ TEST(EngineFirstMet, ClassesAreMaximumOnMidSizedGraphs)
         for (int k = 0; k < n; ++k)
             label[k] = k + 1;
         std::shuffle(label.begin(), label.end(), rng);
-        edge_list edges;
+        edge_pairs edges;
         for (int a = 0; a < n; ++a)
             for (int b = a + 1; b < n; ++b)
                 if (block[a] == block[b] && std::uniform_real_distribution<double>(0, 1)(rng) < density)
                     edges.push_back({label[a], label[b]});
-        check_maximum(n, edges);
+        check_maximum(n, edges, GetParam());
         if (::testing::Test::HasFatalFailure())
             return;
     }
     const struct {
         const char *name;
         int n;
-        edge_list edges;
+        edge_pairs edges;
     } cases[] = {
         {"queens 6x6", 36, queens(6)}, {"queens 7x7", 49, queens(7)}, {"rook 5x7", 35, rook(5, 7)},
         {"grid 6x6", 36, grid(6, 6)},  {"C31", 31, cycle(31)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        check_maximum(c.n, c.edges);
+        check_maximum(c.n, c.edges, GetParam());
         if (::testing::Test::HasFatalFailure())
             return;
     }
@@ -757,24 +485,20 @@ TEST(EngineFirstMet, ClassesAreMaximumOnMidSizedGraphs)
 // return above lower is the maximum (or stop_at) and comes with an
 // independent set of that size; a return of lower means nothing larger
 // exists, and comes with nothing.
-void check_exact_contract(int n, const edge_list &edges, const exact_options &options)
+void check_exact_contract(int n, const edge_pairs &edges, const engine_options &options)
 {
-    std::vector<std::uint64_t> adj(n, 0);
-    for (auto [a, b] : edges) {
-        adj[a - 1] |= std::uint64_t{1} << (b - 1);
-        adj[b - 1] |= std::uint64_t{1} << (a - 1);
-    }
-    const int alpha = max_independent(adj, (std::uint64_t{1} << n) - 1);
-    linked_edges list(edges);
-    csr_graph g;
-    ASSERT_TRUE(build_graph_view(g, n, list.head()));
+    const std::vector<vertex_mask> adj = neighbour_masks(n, edges);
+    const int alpha = brute_max_independent(adj, all_of(n));
+    const csr_graph g = make_csr(n, edges);
     for (int lower = -1; lower <= alpha; ++lower)
         for (int stop_at : {0, alpha}) {
             SCOPED_TRACE(describe(n, edges, std::vector<unsigned char>(n, 0)) + " lower " + std::to_string(lower) +
                          " stop_at " + std::to_string(stop_at));
             exact_stats stats;
+            search_env env;
+            env.options = options;
             std::vector<int> out;
-            const int size = exact_maximum(g, lower, stop_at, out, options, stats);
+            const int size = exact_maximum(g, lower, stop_at, out, env, stats);
             if (lower >= alpha) {
                 ASSERT_EQ(size, lower);
                 ASSERT_TRUE(out.empty());
@@ -782,9 +506,9 @@ void check_exact_contract(int n, const edge_list &edges, const exact_options &op
             }
             ASSERT_EQ(size, alpha);
             ASSERT_EQ(static_cast<int>(out.size()), alpha);
-            std::uint64_t set = 0;
+            vertex_mask set = 0;
             for (int v : out)
-                set |= std::uint64_t{1} << v;
+                set |= vertex_mask{1} << v;
             ASSERT_EQ(std::popcount(set), alpha);
             for (int v : out)
                 ASSERT_EQ(adj[v] & set, 0u);
@@ -800,10 +524,10 @@ void check_exact_contract(int n, const edge_list &edges, const exact_options &op
 // of Q, leaves the copies and the path as components, the path the largest.
 // The nodes of Q have the largest degrees, so a parallel split's chain
 // (7 nodes on two threads) stays inside Q when q >= 7.
-edge_list hub_fixture(int copies, int path, int q)
+edge_pairs hub_fixture(int copies, int path, int q)
 {
     static const std::pair<int, int> gadget[] = {{0, 1}, {0, 2}, {0, 5}, {1, 5}, {2, 4}, {2, 5}, {3, 4}, {3, 5}};
-    edge_list edges;
+    edge_pairs edges;
     for (int c = 0; c < copies; ++c)
         for (auto [a, b] : gadget)
             edges.push_back({6 * c + a + 1, 6 * c + b + 1});
@@ -822,58 +546,60 @@ edge_list hub_fixture(int copies, int path, int q)
     return edges;
 }
 
+// The exact solver's tests, on one thread and on two.
+class ExactMaximumOn : public testing::TestWithParam<int> {};
+
 // The contract on random graphs and on hub graphs, with branching forced
-// down to the last vertex, on one thread and on two. On two the first branch
-// node solves its subtrees at once, sharing an incumbent that starts at
-// lower: with lower just below the maximum, the subtree that holds the
-// maximum sets must still find one, through every component split on its
-// way, without taking a component's greedy set for its size.
-TEST(ExactMaximum, HonoursItsContractForEveryLowerBound)
+// down to the last vertex. On two threads the first branch node solves its
+// subtrees at once, sharing an incumbent that starts at lower: with lower
+// just below the maximum, the subtree that holds the maximum sets must
+// still find one, through every component split on its way, without taking
+// a component's greedy set for its size.
+TEST_P(ExactMaximumOn, HonoursItsContractForEveryLowerBound)
 {
     std::mt19937 rng(4242);
-    exact_options options;
-    options.dense_vertices = 0;
-    options.dense_degree = std::numeric_limits<int>::max();
+    engine_options options = setup_options::on_threads(setup_options::branching(setup_options::base()), GetParam(), 0);
     options.branch_dense_vertices = 0;
-    for (int threads : {1, 2})
-        for (bool dynamic : {true, false}) {
-            SCOPED_TRACE(threads == 1 ? "one thread" : "two threads");
-            SCOPED_TRACE(dynamic ? "branch and reduce on one dynamic graph" : "older branching");
-            options.branch_reduce = dynamic;
-            setup_scope scope(engine_setup{"", engine_options{}, threads});
-            for (int gi = 0; gi < 120; ++gi) {
-                // Every other graph without reductions, and every other pair
-                // without the matching for bipartite parts, so that branching
-                // meets more components; average degrees 2 to 8.
-                options.rules = gi % 2 == 0 ? reduction_rules{} : reduction_rules{false, false, false};
-                options.bipartite = gi % 4 < 2;
-                const int n = 24 + static_cast<int>(rng() % 36);
-                const double density = (2.0 + (rng() % 100) / 16.0) / n;
-                edge_list edges;
-                for (int a = 1; a <= n; ++a)
-                    for (int b = a + 1; b <= n; ++b)
-                        if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
-                            edges.push_back({a, b});
-                check_exact_contract(n, edges, options);
-                if (::testing::Test::HasFatalFailure())
-                    return;
-            }
-            options.rules = reduction_rules{false, false, false};
-            options.bipartite = false;
-            for (int copies : {1, 2})
-                for (int path : {8, 11, 14})
-                    for (int q : {2, 7, 10}) {
-                        check_exact_contract(6 * copies + path + q + 1, hub_fixture(copies, path, q), options);
-                        if (::testing::Test::HasFatalFailure())
-                            return;
-                    }
+    for (bool dynamic : {true, false}) {
+        SCOPED_TRACE(dynamic ? "branch and reduce on one dynamic graph" : "older branching");
+        options.branch_reduce = dynamic;
+        for (int gi = 0; gi < 120; ++gi) {
+            // Every other graph without reductions, and every other pair
+            // without the matching for bipartite parts, so that branching
+            // meets more components; average degrees 2 to 8.
+            options.rules = gi % 2 == 0 ? reduction_rules{} : reduction_rules{false, false, false};
+            options.bipartite = gi % 4 < 2;
+            const int n = 24 + static_cast<int>(rng() % 36);
+            const double density = (2.0 + (rng() % 100) / 16.0) / n;
+            edge_pairs edges;
+            for (int a = 1; a <= n; ++a)
+                for (int b = a + 1; b <= n; ++b)
+                    if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
+                        edges.push_back({a, b});
+            check_exact_contract(n, edges, options);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
+        options.rules = reduction_rules{false, false, false};
+        options.bipartite = false;
+        for (int copies : {1, 2})
+            for (int path : {8, 11, 14})
+                for (int q : {2, 7, 10}) {
+                    check_exact_contract(6 * copies + path + q + 1, hub_fixture(copies, path, q), options);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ExactMaximumOn, testing::Values(1, 2), [](const testing::TestParamInfo<int> &info) {
+    return info.param == 1 ? std::string("one_thread") : std::string("two_threads");
+});
 
 // A random graph in which every node has `degree` neighbours (2: a union of
 // cycles, 3: cubic), built by pairing up stubs and retrying on loops or
 // repeated pairs, on shuffled node numbers. n * degree must be even.
-edge_list random_regular(int n, int degree, std::mt19937 &rng)
+edge_pairs random_regular(int n, int degree, std::mt19937 &rng)
 {
     for (;;) {
         std::vector<int> stubs;
@@ -881,7 +607,7 @@ edge_list random_regular(int n, int degree, std::mt19937 &rng)
             for (int d = 0; d < degree; ++d)
                 stubs.push_back(v);
         std::shuffle(stubs.begin(), stubs.end(), rng);
-        edge_list edges;
+        edge_pairs edges;
         bool ok = true;
         for (std::size_t i = 0; ok && i < stubs.size(); i += 2) {
             int a = std::min(stubs[i], stubs[i + 1]), b = std::max(stubs[i], stubs[i + 1]);
@@ -895,20 +621,21 @@ edge_list random_regular(int n, int degree, std::mt19937 &rng)
 
 // No node of these can be taken by a degree-0/1 reduction, and the greedy
 // clique cover is a poor matching, so the search's augmenting paths matter.
-TEST(EngineFirstMet, RegularSparseGraphsAreMaximumAndMatchTheEnumeration)
+TEST_P(EngineFirstMetUnder, RegularSparseGraphsAreMaximumAndMatchTheEnumeration)
 {
     std::mt19937 rng(99);
     for (int gi = 0; gi < 60; ++gi) {
         const bool cubic = gi % 2 == 1;
         int n = cubic ? 2 * (10 + static_cast<int>(rng() % 11)) : 20 + static_cast<int>(rng() % 41);
-        check_maximum(n, random_regular(n, cubic ? 3 : 2, rng));
+        check_maximum(n, random_regular(n, cubic ? 3 : 2, rng), GetParam());
         if (::testing::Test::HasFatalFailure())
             return;
     }
     for (int gi = 0; gi < 40; ++gi) {
         const bool cubic = gi % 2 == 1;
         int n = cubic ? 2 * (5 + static_cast<int>(rng() % 5)) : 10 + static_cast<int>(rng() % 9);
-        check_against_enumeration(n, random_regular(n, cubic ? 3 : 2, rng), std::vector<unsigned char>(n, 0));
+        check_against_enumeration(n, random_regular(n, cubic ? 3 : 2, rng), std::vector<unsigned char>(n, 0),
+                                  GetParam());
         if (::testing::Test::HasFatalFailure())
             return;
     }
@@ -924,7 +651,7 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly)
         // Dense graphs keep the classes small; sparse ones are split into
         // many components and exercise the reductions.
         double density = gi % 3 == 0 ? 0.5 : gi % 3 == 1 ? 0.2 : 3.0 / n;
-        edge_list edges;
+        edge_pairs edges;
         std::vector<std::vector<int>> nb(n + 1);
         for (int a = 1; a <= n; ++a)
             for (int b = a + 1; b <= n; ++b)
@@ -936,7 +663,6 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly)
         SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n));
         const engine_setup &setup = setups()[static_cast<std::size_t>(gi) % setups().size()];
         SCOPED_TRACE(setup.name);
-        setup_scope scope(setup);
         graph_fixture f(n, edges, setup.options);
         ASSERT_NE(f.g, nullptr);
         int failure = 0;
@@ -969,11 +695,13 @@ TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly)
 // joined by sparse edges), coloured again and again on 8 threads -- more
 // than this machine's cores, so the threads interleave differently each
 // time -- must give the single-threaded classes on every run.
-TEST(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses)
+class EngineThreads : public testing::TestWithParam<engine_setup> {};
+
+TEST_P(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses)
 {
     std::mt19937 rng(8080);
     const int n = 110;
-    edge_list edges;
+    edge_pairs edges;
     for (int a = 1; a <= n; ++a)
         for (int b = a + 1; b <= n; ++b) {
             const bool same_block = (a - 1) / 22 == (b - 1) / 22;
@@ -987,20 +715,14 @@ TEST(EngineThreads, ManyRunsOnManyThreadsGiveTheSameClasses)
         single = greedy_classes(f, std::vector<unsigned char>(n, 0));
     }
     ASSERT_FALSE(single.empty());
-    engine_options dense;
-    dense.route = route_dense;
-    for (const engine_setup &setup :
-         {engine_setup{"automatic, 8 threads", engine_options{}, 8},
-          engine_setup{"dense, 8 threads, shared out after a trial of 40 nodes", dense, 8, 40},
-          engine_setup{"sparse, branch and reduce, 8 threads", sparse_with(true, true, true, false, true), 8}}) {
-        SCOPED_TRACE(setup.name);
-        setup_scope scope(setup);
-        for (int run = 0; run < 25; ++run) {
-            graph_fixture f(n, edges, setup.options);
-            ASSERT_NE(f.g, nullptr);
-            ASSERT_EQ(greedy_classes(f, std::vector<unsigned char>(n, 0)), single) << "run " << run;
-        }
+    for (int run = 0; run < 25; ++run) {
+        graph_fixture f(n, edges, GetParam().options);
+        ASSERT_NE(f.g, nullptr);
+        ASSERT_EQ(greedy_classes(f, std::vector<unsigned char>(n, 0)), single) << "run " << run;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Setups, EngineFirstMetUnder, testing::ValuesIn(setups()), setup_name);
+INSTANTIATE_TEST_SUITE_P(Setups, EngineThreads, testing::ValuesIn(engine_setups_for(use_many_threads)), setup_name);
 
 } // namespace

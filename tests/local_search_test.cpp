@@ -3,33 +3,20 @@
 // graph it was given and never larger than the maximum; that it repeats
 // itself exactly; and, for it to be worth running, that it reaches the
 // maximum on small graphs where a greedy pass does not.
+#include "brute_force.h"
 #include "graph_view.h"
 #include "local_search.h"
+#include "test_graphs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-
-using edge_list = std::vector<std::pair<int, int>>;
-
-csr_graph make_graph(int n, const edge_list &edges)
-{
-    std::vector<edge_node> list;
-    for (auto [a, b] : edges)
-        list.push_back({a, b, nullptr});
-    for (std::size_t i = 0; i + 1 < list.size(); ++i)
-        list[i].link = &list[i + 1];
-    csr_graph g;
-    EXPECT_TRUE(build_graph_view(g, n, list.empty() ? nullptr : list.data()));
-    return g;
-}
 
 // Members ascending, pairwise non-adjacent, and every other vertex blocked.
 void expect_maximal_independent(const csr_graph &g, const std::vector<int> &set)
@@ -53,28 +40,9 @@ void expect_maximal_independent(const csr_graph &g, const std::vector<int> &set)
     }
 }
 
-int brute_force_alpha(const csr_graph &g)
-{
-    const int n = g.size;
-    std::vector<std::uint32_t> nb(static_cast<std::size_t>(n), 0);
-    for (int v = 0; v < n; ++v)
-        for (const int *u = g.begin(v); u != g.end(v); ++u)
-            nb[static_cast<std::size_t>(v)] |= 1u << *u;
-    int alpha = 0;
-    for (std::uint32_t s = 0; s < (1u << n); ++s) {
-        bool independent = true;
-        for (int v = 0; v < n && independent; ++v)
-            if ((s >> v & 1u) && (nb[static_cast<std::size_t>(v)] & s))
-                independent = false;
-        if (independent)
-            alpha = std::max(alpha, __builtin_popcount(s));
-    }
-    return alpha;
-}
-
 TEST(LocalSearch, GraphsKnownByHand)
 {
-    edge_list complete6, matching, star;
+    edge_pairs complete6, matching, star;
     for (int a = 1; a <= 6; ++a)
         for (int b = a + 1; b <= 6; ++b)
             complete6.push_back({a, b});
@@ -85,7 +53,7 @@ TEST(LocalSearch, GraphsKnownByHand)
     struct known {
         const char *name;
         int n;
-        edge_list edges;
+        edge_pairs edges;
         int alpha;
     };
     const std::vector<known> table = {
@@ -97,7 +65,7 @@ TEST(LocalSearch, GraphsKnownByHand)
     };
     for (const known &k : table) {
         SCOPED_TRACE(k.name);
-        const csr_graph g = make_graph(k.n, k.edges);
+        const csr_graph g = make_csr(k.n, k.edges);
         for (long long steps : {0LL, 50LL}) {
             std::vector<int> set;
             EXPECT_EQ(local_search_set(g, steps, 0, set), k.alpha);
@@ -122,15 +90,10 @@ TEST(LocalSearch, FindsTheMaximumOfSmallRandomGraphsAndRepeatsItself)
     for (int n = 2; n <= 16; ++n) {
         for (int density : {10, 25, 40, 60, 80}) {
             for (int rep = 0; rep < 8; ++rep) {
-                edge_list edges;
-                for (int a = 1; a <= n; ++a)
-                    for (int b = a + 1; b <= n; ++b)
-                        if (static_cast<int>(rng() % 100) < density)
-                            edges.push_back({a, b});
-                const csr_graph g = make_graph(n, edges);
+                const csr_graph g = make_csr(n, random_edges(n, density, rng));
                 SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", rep " +
                              std::to_string(rep));
-                const int alpha = brute_force_alpha(g);
+                const int alpha = brute_max_independent(neighbour_masks(g), all_of(g.size));
                 std::vector<int> start, found, again;
                 const int greedy = local_search_set(g, 0, 0, start);
                 expect_maximal_independent(g, start);
@@ -152,10 +115,10 @@ TEST(LocalSearch, FindsTheMaximumOfSmallRandomGraphsAndRepeatsItself)
 // them, so asking for fewer than the greedy start gives the start itself.
 TEST(LocalSearch, StopsOnceItHoldsEnough)
 {
-    edge_list c9;
+    edge_pairs c9;
     for (int k = 1; k <= 9; ++k)
         c9.push_back({k, k % 9 + 1});
-    const csr_graph g = make_graph(9, c9);
+    const csr_graph g = make_csr(9, c9);
     std::vector<int> start, stopped, full;
     const int greedy = local_search_set(g, 0, 0, start);
     EXPECT_EQ(local_search_set(g, 1000, 1, stopped), greedy);

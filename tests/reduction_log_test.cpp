@@ -94,9 +94,9 @@ class ReductionLog : public testing::TestWithParam<rule_case> {};
 
 TEST_P(ReductionLog, DeletionsAndUndoKeepTheMaximum)
 {
-    exact_options options;
-    options.rules.degree = GetParam().degree;
-    options.rules.domination = GetParam().domination;
+    search_env env;
+    env.options.rules.degree = GetParam().degree;
+    env.options.rules.domination = GetParam().domination;
     std::mt19937 rng(7);
     for (int round = 0; round < 400; ++round) {
         const int n = 1 + static_cast<int>(rng() % 16);
@@ -105,7 +105,7 @@ TEST_P(ReductionLog, DeletionsAndUndoKeepTheMaximum)
         const csr_graph c = to_csr(g);
         reduction_log_stats stats;
         exact_stats exact;
-        reduction_log log(c, options, stats, exact);
+        reduction_log log(c, env, stats, exact);
         const unsigned all = n == 32 ? ~0u : (1u << n) - 1;
         ASSERT_EQ(log.build(), brute_alpha(g, all));
         check(g, log, all, "after build");

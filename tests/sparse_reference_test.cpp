@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -18,9 +17,10 @@
 #include <tuple>
 #include <vector>
 
+#include "brute_force.h"
 #include "calc.h"
-#include "parallel.h"
 #include "colouring_checker.h"
+#include "engine_setups.h"
 #include "reference_colouring.h"
 
 namespace {
@@ -32,31 +32,11 @@ struct test_graph {
 
 // ---- Graph families, numbered in their natural order ---------------------
 
-// 1-2-...-n.
-test_graph path_graph(int n)
-{
-    test_graph g{n, {}};
-    for (int v = 1; v < n; ++v)
-        g.edges.emplace_back(v, v + 1);
-    return g;
-}
-
-// 1-2-...-n and back to 1; n must be even (and at least 4).
-test_graph even_cycle(int n)
-{
-    test_graph g = path_graph(n);
-    g.edges.emplace_back(n, 1);
-    return g;
-}
-
-// Node 1 joined to every other node.
-test_graph star_graph(int n)
-{
-    test_graph g{n, {}};
-    for (int v = 2; v <= n; ++v)
-        g.edges.emplace_back(1, v);
-    return g;
-}
+// The shared families (test_graphs.h) as test graphs.
+test_graph path_graph(int n) { return test_graph{n, path(n)}; }
+test_graph even_cycle(int n) { return test_graph{n, cycle(n)}; } // n even, at least 4
+test_graph star_graph(int n) { return test_graph{n, star(n)}; }
+test_graph grid_graph(int rows, int cols) { return test_graph{rows * cols, grid(rows, cols)}; }
 
 // A path of `spine` nodes, each followed in the numbering by its own 0 to
 // 2 * legs leaves.
@@ -133,19 +113,6 @@ test_graph random_forest(int n, int trees, std::mt19937 &random)
         for (auto [a, b] : tree.edges)
             g.edges.emplace_back(g.n + a, g.n + b);
         g.n += size;
-    }
-    return g;
-}
-
-// rows x cols, numbered row by row.
-test_graph grid_graph(int rows, int cols)
-{
-    test_graph g{rows * cols, {}};
-    for (int k = 0; k < rows * cols; ++k) {
-        if (k % cols + 1 < cols)
-            g.edges.emplace_back(k + 1, k + 2);
-        if (k + cols < rows * cols)
-            g.edges.emplace_back(k + 1, k + cols + 1);
     }
     return g;
 }
@@ -408,57 +375,25 @@ TEST(ReferenceColouring, BothOraclesGiveTheSameColouringOfLargeForests)
 
 // ---- The solver against the reference ---------------------------------------
 
-// A way of running the solver: prepare() before init_problem, restore()
-// after get_solution, whatever the outcome.
-struct solver_setup {
-    const char *name;
-    std::function<void()> prepare;
-    std::function<void()> restore;
-};
-
-// The engine's own trial length, put back after a setup that changed it
-// (read before any test runs: it is a constant until then).
-const long long default_trial_nodes = parallel_trial_nodes;
-
-const std::vector<solver_setup> &solver_setups()
+// The setups the solver runs under here (engine_setups.h): its own
+// options; on four threads; and the matching without reductions, which
+// answers each class's opening question on the whole graph by a matching
+// where the others go through the reductions: all must agree with the
+// reference alike.
+const std::vector<engine_setup> &solver_setups()
 {
-    // Without reductions the engine solves each class's opening question on
-    // the whole graph by a matching, and otherwise through the reductions:
-    // the two must agree with the reference alike.
-    static const std::vector<solver_setup> setups = {
-        {"automatic", [] {}, [] {}},
-        {"matching_without_reductions",
-         [] {
-             search_options.route = route_sparse;
-             search_options.exact.rules = reduction_rules{false, false, false};
-         },
-         [] { search_options = engine_options{}; }},
-        {"automatic_on_4_threads",
-         [] {
-             engine_use_threads(4);
-             parallel_min_vertices = 0;
-             parallel_trial_nodes = 0;
-         },
-         [] {
-             engine_use_threads(1);
-             parallel_min_vertices = 64;
-             parallel_trial_nodes = default_trial_nodes;
-         }},
-    };
+    static const std::vector<engine_setup> setups = engine_setups_for(use_reference);
     return setups;
 }
 
-// Calls the setup's restore() on the way out of the scope, so a failed
-// assertion can't leave the solver prepared for the next test.
+// The solver's engine options for a scope, put back on the way out, so a
+// failed assertion can't leave the solver set up for the next test.
 class setup_scope {
 public:
-    explicit setup_scope(const solver_setup &setup) : setup_(setup) { setup_.prepare(); }
-    ~setup_scope() { setup_.restore(); }
+    explicit setup_scope(const engine_setup &setup) { search_options = setup.options; }
+    ~setup_scope() { search_options = engine_options{}; }
     setup_scope(const setup_scope &) = delete;
     setup_scope &operator=(const setup_scope &) = delete;
-
-private:
-    const solver_setup &setup_;
 };
 
 // About this many nodes per graph below: the size scale of the table. The
@@ -516,7 +451,7 @@ class SparseSolver : public testing::TestWithParam<sparse_param> {};
 TEST_P(SparseSolver, ColouringMatchesTheReference)
 {
     const auto [setup_index, case_index, relabel] = GetParam();
-    const solver_setup &setup = solver_setups()[setup_index];
+    const engine_setup &setup = solver_setups()[setup_index];
     const sparse_case &c = sparse_cases()[case_index];
 
     // Each case draws from its own seed, so the table can grow without
@@ -584,44 +519,9 @@ test_graph random_sparse_graph(int n, int count, std::mt19937 &random)
     return g;
 }
 
-// The largest independent set of a graph of at most 64 nodes given as
-// neighbour masks, among the nodes of `left`: a node with at most one
-// neighbour left is taken (some largest set holds it), otherwise the node
-// with most neighbours left is branched on, out or in. Fast on the sparse
-// pieces below, and written apart from the solver's own reductions.
-int mask_max_independent(const std::vector<std::uint64_t> &around, std::uint64_t left)
-{
-    int taken = 0;
-    for (;;) {
-        if (left == 0)
-            return taken;
-        int most = -1, most_degree = -1;
-        bool reduced = false;
-        for (std::uint64_t rest = left; rest != 0; rest &= rest - 1) {
-            const int v = std::countr_zero(rest);
-            const int degree = std::popcount(around[v] & left);
-            if (degree <= 1) {
-                ++taken;
-                left &= ~(around[v] | (std::uint64_t{1} << v));
-                reduced = true;
-                break;
-            }
-            if (degree > most_degree) {
-                most = v;
-                most_degree = degree;
-            }
-        }
-        if (reduced)
-            continue;
-        const std::uint64_t without = left & ~(std::uint64_t{1} << most);
-        return taken +
-            std::max(mask_max_independent(around, without), 1 + mask_max_independent(around, without & ~around[most]));
-    }
-}
-
 // The largest independent set among the allowed nodes (allowed[k - 1] for
 // node k): the sum over the connected pieces of what is allowed, each piece
-// by mask_max_independent. -1 when a piece has more than 64 nodes.
+// by brute force (brute_force.h). -1 when a piece has more than 64 nodes.
 int piecewise_max_independent(const test_graph &g, const std::vector<bool> &allowed)
 {
     std::vector<std::vector<int>> around(static_cast<size_t>(g.n) + 1);
@@ -646,12 +546,11 @@ int piecewise_max_independent(const test_graph &g, const std::vector<bool> &allo
                 }
         if (members.size() > 64)
             return -1;
-        std::vector<std::uint64_t> masks(members.size(), 0);
+        std::vector<vertex_mask> masks(members.size(), 0);
         for (size_t i = 0; i < members.size(); ++i)
             for (int w : around[members[i]])
-                masks[i] |= std::uint64_t{1} << piece_of[w];
-        const std::uint64_t all = members.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << members.size()) - 1;
-        total += mask_max_independent(masks, all);
+                masks[i] |= vertex_mask{1} << piece_of[w];
+        total += brute_max_independent(masks, all_of(static_cast<int>(members.size())));
     }
     return total;
 }
@@ -662,8 +561,11 @@ int piecewise_max_independent(const test_graph &g, const std::vector<bool> &allo
 // is never told about the pieces), so its tie-break still walks thousands of
 // nodes of many non-bipartite pieces: unit-disk pieces are full of
 // triangles, random ones hold odd cycles.
-TEST(SparseSolver, ClassesAreMaximumOnGeometricAndRandomSparseGraphs)
+class SparsePieces : public testing::TestWithParam<engine_setup> {};
+
+TEST_P(SparsePieces, ClassesAreMaximumOnGeometricAndRandomSparseGraphs)
 {
+    const engine_setup &setup = GetParam();
     std::mt19937 random(2026);
     const struct {
         const char *name;
@@ -677,24 +579,25 @@ TEST(SparseSolver, ClassesAreMaximumOnGeometricAndRandomSparseGraphs)
         const std::vector<bool> all(static_cast<size_t>(c.g.n), true);
         ASSERT_GE(piecewise_max_independent(c.g, all), 0)
             << c.name << ": a piece is too large for the exact check; lower the degree";
-        for (const solver_setup &setup : solver_setups()) {
-            node_classes classes;
-            {
-                setup_scope scope(setup);
-                classes = solver_colouring(c.g);
-            }
-            ASSERT_FALSE(classes.empty()) << c.name << ", " << setup.name;
-            EXPECT_EQ(check_colouring(c.g.n, c.g.edges, classes), "") << c.name << ", " << setup.name;
-            std::vector<bool> left = all;
-            for (size_t k = 0; k < classes.size(); ++k) {
-                ASSERT_EQ(static_cast<int>(classes[k].size()), piecewise_max_independent(c.g, left))
-                    << c.name << ", " << setup.name << ": class " << k + 1;
-                for (int v : classes[k])
-                    left[v - 1] = false;
-            }
+        node_classes classes;
+        {
+            setup_scope scope(setup);
+            classes = solver_colouring(c.g);
+        }
+        ASSERT_FALSE(classes.empty()) << c.name;
+        EXPECT_EQ(check_colouring(c.g.n, c.g.edges, classes), "") << c.name;
+        std::vector<bool> left = all;
+        for (size_t k = 0; k < classes.size(); ++k) {
+            ASSERT_EQ(static_cast<int>(classes[k].size()), piecewise_max_independent(c.g, left))
+                << c.name << ": class " << k + 1;
+            for (int v : classes[k])
+                left[v - 1] = false;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Setups, SparsePieces, testing::ValuesIn(solver_setups()),
+                         [](const testing::TestParamInfo<engine_setup> &info) { return std::string(info.param.name); });
 
 std::string sparse_param_name(const testing::TestParamInfo<sparse_param> &info)
 {

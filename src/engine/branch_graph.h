@@ -30,24 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine_options.h"
 #include "graph_view.h"
-
-// Which reductions branch_graph::reduce applies; tests switch each off.
-struct branch_rules {
-    bool degree = true;    // degree 0 and 1
-    bool dominance = true; // N[v] within N[u], u adjacent to v: u leaves
-    bool fold = true;      // degree 2 with non-adjacent neighbours
-    bool twin = true;      // two vertices of degree 3 with the same neighbours
-    // N(v) - u a clique for a neighbour u. Off by default: the edges it adds
-    // spoil the clique covers of the SAT graphs' kernels, on which the
-    // bitset search's bounds rest (alpha_bench, one run: vc-exact_075 5.8 s
-    // with it, 0.16 s without; vc-exact_079 27 s against 0.18; vc-exact_087
-    // 5.0 against 0.07; vc-exact_005 3.0 against 2.6).
-    bool funnel = false;
-    bool desk = true;       // a chordless 4-cycle with few outside neighbours
-    bool unconfined = true; // unconfined vertices, diamonds among them
-    bool lp = true;         // the LP relaxation's crown (Nemhauser and Trotter)
-};
 
 // Counters of what the rules did, for benchmarks; added to by every call.
 struct branch_rule_stats {

@@ -26,7 +26,7 @@ constexpr int local_search_min_vertices = 64;
 // the incumbent, best_, is always a size of this search's whole graph.
 class search {
 public:
-    search(const csr_graph &g, const exact_options &options, exact_stats &stats) : options_(options), stats_(stats)
+    search(const csr_graph &g, search_env &env, exact_stats &stats) : env_(env), options_(env.options), stats_(stats)
     {
         graph_.load(g);
     }
@@ -47,7 +47,8 @@ private:
     bool tight_to_bitset_search();
     void bitset_search();
 
-    const exact_options &options_;
+    search_env &env_;
+    const engine_options &options_;
     exact_stats &stats_;
     branch_graph graph_;
     int best_ = 0;
@@ -146,7 +147,7 @@ int search::solve_part(const csr_graph &part, int lower, int stop_at, std::vecto
     if (small_or_dense(part.size, part.edge_count())) {
         ++stats_.searches;
         stats_.largest_search = std::max(stats_.largest_search, part.size);
-        return dense_maximum(part, lower, stop_at, out, &stats_.search_nodes);
+        return dense_maximum(part, env_, lower, stop_at, out, &stats_.search_nodes);
     }
     if (options_.bipartite && bipartite_maximum(part, out)) {
         ++stats_.bipartite;
@@ -155,7 +156,7 @@ int search::solve_part(const csr_graph &part, int lower, int stop_at, std::vecto
         out.clear();
         return lower;
     }
-    search inner(part, options_, stats_);
+    search inner(part, env_, stats_);
     return inner.run(lower, stop_at, out, false);
 }
 
@@ -221,7 +222,7 @@ void search::bitset_search()
     stats_.largest_search = std::max(stats_.largest_search, g.size);
     const int need = std::max(0, best_ - graph_.offset());
     const int stop = stop_at_ >= 1 ? std::max(1, stop_at_ - graph_.offset()) : 0;
-    if (need < g.size && dense_maximum(g, need, stop, found, &stats_.search_nodes) > need) {
+    if (need < g.size && dense_maximum(g, env_, need, stop, found, &stats_.search_nodes) > need) {
         for (int &x : found)
             x = vertices[at(x)];
         improve(found);
@@ -230,7 +231,7 @@ void search::bitset_search()
 
 // At the root, after the reductions and the local search: a small kernel
 // whose clique cover is close to the incumbent goes to the bitset search
-// (exact_options::branch_dense_vertices has the measurements). Returns
+// (engine_options::branch_dense_vertices has the measurements). Returns
 // whether it went.
 bool search::tight_to_bitset_search()
 {
@@ -337,8 +338,8 @@ int search::run(int lower, int stop_at, std::vector<int> &out, bool root)
 } // namespace
 
 int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out,
-                          const exact_options &options, exact_stats &stats)
+                          search_env &env, exact_stats &stats)
 {
-    search s(g, options, stats);
+    search s(g, env, stats);
     return s.run(lower, stop_at, out, true);
 }

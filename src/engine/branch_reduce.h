@@ -23,10 +23,11 @@
 // exact_maximum's contract (exact_mis.h), by this search: an independent
 // set of g with more than `lower` members, stopping at one of stop_at
 // (stop_at < 1: no early stop); the size returned is alpha(g) when it is
-// more than lower and less than stop_at. lower >= 0. Uses
-// options.branch_reduce_rules, the bitset search's thresholds and
-// local_search_steps. Throws std::bad_alloc.
+// more than lower and less than stop_at. lower >= 0. Uses env's
+// branch_reduce_rules, the bitset search's thresholds and
+// local_search_steps; env's count of search nodes grows by the bitset
+// search's. Throws std::bad_alloc.
 int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out,
-                          const exact_options &options, exact_stats &stats);
+                          search_env &env, exact_stats &stats);
 
 #endif

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "engine_options.h"
 #include "graph_view.h"
 
 // Counters of one dense_first_met call, for benchmarks: search nodes spent
@@ -21,18 +22,6 @@ struct dense_stats {
     int order_queries;
 };
 
-// The search drops branching nodes above its lowest branching class by an
-// incremental MaxSAT bound only once the process has spent this many search
-// nodes in all (it costs more than it saves on short runs). Tests set 0 to
-// use it from the start.
-extern long long incremental_bound_after;
-
-// Whether the search positions follow a cover by large cliques: by the
-// measured rule of the searcher's constructor, never, or on every graph
-// where that cover can be made (tests, to reach the order on small graphs).
-enum class clique_order_rule { never, measured, always };
-extern clique_order_rule clique_order;
-
 // Thrown by dense_first_met when its node limit is reached.
 struct dense_budget_exceeded {};
 
@@ -41,8 +30,10 @@ struct dense_budget_exceeded {};
 struct dense_size_budget_exceeded {};
 
 // The largest independent set of g that the tie-break order meets first,
-// vertex numbers giving the order. Writes it to chosen (g.size bytes: 1 for
-// members, 0 otherwise) and returns its size, 0 only for an empty graph.
+// vertex numbers giving the order, searched as env's options say (env's
+// count of search nodes grows by those spent). Writes it to chosen (g.size
+// bytes: 1 for members, 0 otherwise) and returns its size, 0 only for an
+// empty graph.
 // size_limit is a known upper bound on the answer, or < 1 when unknown; the
 // result is exact only when it really is one. maximum_set, when not null,
 // is a largest independent set of g (vertices of g), and the search starts
@@ -52,7 +43,7 @@ struct dense_size_budget_exceeded {};
 // tie-break has spent node_limit search nodes (node_limit < 1: never), and
 // by throwing dense_size_budget_exceeded once finding the maximum size has
 // spent size_node_limit (< 1: never). Throws std::bad_alloc.
-int dense_first_met(const csr_graph &g, int size_limit, unsigned char *chosen, dense_stats *stats,
+int dense_first_met(const csr_graph &g, search_env &env, int size_limit, unsigned char *chosen, dense_stats *stats,
                     long long node_limit = -1, const std::vector<int> *maximum_set = nullptr,
                     std::vector<int> *found_maximum = nullptr, long long size_node_limit = -1);
 
@@ -64,9 +55,10 @@ struct weight_bound {
     std::vector<double> weight;
 };
 
-// A largest independent set of g, ties broken any way, looking only for sets
-// of more than `lower` members and stopping as soon as one of stop_at members
-// is found (stop_at < 1: no early stop). Returns the size found; when it is
+// A largest independent set of g, ties broken any way (env as for
+// dense_first_met), looking only for sets of more than `lower` members and
+// stopping as soon as one of stop_at members is found (stop_at < 1: no
+// early stop). Returns the size found; when it is
 // more than lower, out holds such a set (vertices of g), and the size is the
 // maximum unless it reached stop_at. A return of `lower` means no larger set
 // exists, and out is empty. Adds the search nodes spent to *search_nodes
@@ -74,7 +66,7 @@ struct weight_bound {
 // never), returning -1 with out empty. With weights (a bound on g's sets,
 // one weight per vertex of g), every search node prunes by it too. Throws
 // std::bad_alloc.
-int dense_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, long long *search_nodes,
-                  long long node_limit = -1, const weight_bound *weights = nullptr);
+int dense_maximum(const csr_graph &g, search_env &env, int lower, int stop_at, std::vector<int> &out,
+                  long long *search_nodes, long long node_limit = -1, const weight_bound *weights = nullptr);
 
 #endif

@@ -19,7 +19,7 @@ struct colouring_engine {
     std::vector<int> local_of; // all -1 between uses
     csr_graph sub;
     std::vector<int> candidates;
-    engine_options options;
+    search_env env; // the options, and the search nodes spent over every class
     engine_stats stats;
     // Set once the dense tie-break has given up on a class: the later classes
     // of the run are subgraphs of that one and go to the sparse engine too.
@@ -83,7 +83,7 @@ enum class class_route {
 //    per class when there are many small classes (miles1000: 8 ms against
 //    17).
 //  - Otherwise the exact solver's size and the bitset tie-break, within its
-//    budget (engine_options).
+//    budget (engine_options::dense_node_budget).
 // Density 1/4 or more.
 bool dense_class(const csr_graph &g)
 {
@@ -91,7 +91,7 @@ bool dense_class(const csr_graph &g)
     return g.edge_count() * 4 >= pairs;
 }
 
-class_route choose_route(const csr_graph &g, const exact_options &options)
+class_route choose_route(const csr_graph &g, const engine_options &options)
 {
     if (dense_class(g))
         return class_route::dense_whole;
@@ -110,21 +110,18 @@ class_route choose_route(const csr_graph &g, const exact_options &options)
 // The nodes the bitset search may spend finding a class's largest size on
 // its own (-1: no limit). Where the exact solver would give a long search a
 // local-search incumbent and the clique LP's reduced costs (exact_mis.cpp),
-// a search that outlasts dense_size_budget nodes starts again there:
-// le450_25c's first class, 47, took 5.2 M nodes alone and 2.2 M after the
-// LP dropped 23 vertices. Short searches never meet the budget, and the test
-// of the LP's family costs a few milliseconds a class. (30,000 nodes against
-// 100,000, with 5,000 local-search steps against 20,000: le450_25c 51.7 s
-// against 54.8, 2 threads.) Not on graphs of density 1/4 or more, which the
-// exact solver serves badly: r250.1c took 1.9 s instead of 0.03, DSJC250.9
-// 5 times as long.
+// a search that outlasts dense_size_budget nodes (engine_options.h) starts
+// again there. The test of the LP's family costs a few milliseconds a
+// class. Not on graphs of density 1/4 or more, which the exact solver
+// serves badly: r250.1c took 1.9 s instead of 0.03, DSJC250.9 5 times as
+// long.
 long long size_budget(const colouring_engine &e, bool size_known)
 {
-    const exact_options &x = e.options.exact;
-    if (size_known || e.options.route != route_automatic || e.options.dense_size_budget < 1 ||
-        e.sub.size < x.lp_vertices || dense_class(e.sub) || !clique_lp_applies(e.sub, x.lp_max_vertices))
+    const engine_options &x = e.env.options;
+    if (size_known || x.route != route_automatic || x.dense_size_budget < 1 || e.sub.size < x.lp_vertices ||
+        dense_class(e.sub) || !clique_lp_applies(e.sub, x.lp_max_vertices))
         return -1;
-    return e.options.dense_size_budget;
+    return x.dense_size_budget;
 }
 
 } // namespace
@@ -147,7 +144,7 @@ colouring_engine *engine_create(int n, const edge_node *edges)
 
 void engine_free(colouring_engine *e) { delete e; }
 
-void engine_set_options(colouring_engine *e, const engine_options &options) { e->options = options; }
+void engine_set_options(colouring_engine *e, const engine_options &options) { e->env.options = options; }
 
 int engine_use_threads(int threads) { return set_engine_threads(threads); }
 
@@ -164,32 +161,32 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
         chosen.clear();
         if (count == 0)
             return 0;
-        const engine_route forced = e->options.route;
+        const engine_route forced = e->env.options.route;
         if (forced == route_sparse || (forced == route_automatic && (count > dense_class_limit || e->dense_failed)))
-            return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse);
+            return e->sparse->first_met(candidates, count, chosen, e->env, e->stats.sparse);
 
         induce(e->graph, candidates, count, e->local_of, e->sub);
         const class_route route =
-            forced == route_dense ? class_route::dense_whole : choose_route(e->sub, e->options.exact);
+            forced == route_dense ? class_route::dense_whole : choose_route(e->sub, e->env.options);
         if (route == class_route::sparse)
-            return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse);
+            return e->sparse->first_met(candidates, count, chosen, e->env, e->stats.sparse);
         std::vector<int> maximum_set;
         const std::vector<int> *known = nullptr;
         if (route == class_route::exact_then_dense) {
-            exact_maximum(e->sub, 0, size_limit, maximum_set, e->options.exact, e->stats.sparse.exact);
+            exact_maximum(e->sub, 0, size_limit, maximum_set, e->env, e->stats.sparse.exact);
             progress_size(static_cast<int>(maximum_set.size()));
             known = &maximum_set;
         }
         std::vector<unsigned char> in(static_cast<std::size_t>(count));
-        const long long budget = forced == route_dense ? -1 : e->options.dense_node_budget;
+        const long long budget = forced == route_dense ? -1 : e->env.options.dense_node_budget;
         try {
             try {
-                dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search, budget, known,
+                dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, known,
                                 known == nullptr ? &maximum_set : nullptr, size_budget(*e, known != nullptr));
             } catch (const dense_size_budget_exceeded &) {
-                exact_maximum(e->sub, 0, size_limit, maximum_set, e->options.exact, e->stats.sparse.exact);
+                exact_maximum(e->sub, 0, size_limit, maximum_set, e->env, e->stats.sparse.exact);
                 progress_size(static_cast<int>(maximum_set.size()));
-                dense_first_met(e->sub, size_limit, in.data(), &e->stats.dense_search, budget, &maximum_set);
+                dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, &maximum_set);
             }
             e->stats.dense = true;
             for (int i = 0; i < count; ++i)
@@ -200,7 +197,7 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
             e->stats.dense_gave_up = true;
             e->dense_failed = true;
         }
-        return e->sparse->first_met(candidates, count, chosen, e->options.exact, e->stats.sparse, &maximum_set);
+        return e->sparse->first_met(candidates, count, chosen, e->env, e->stats.sparse, &maximum_set);
     } catch (const std::bad_alloc &) {
         return -1;
     }

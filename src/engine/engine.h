@@ -16,6 +16,12 @@
 //
 // How, one job per file:
 //   engine        this interface, and the routing of each class (engine.cpp)
+//   engine_options every knob, with its default, range and the measurement
+//                 behind it, and their table (names for benchmarks and the
+//                 tests' setups); an engine carries one set, and its
+//                 searches borrow it with the engine's count of search nodes
+//                 (search_env): nothing process-wide changes what a search
+//                 does
 //   graph_view    adjacency arrays of the whole graph, and induced subgraphs
 //   tie_break     the vertex-by-vertex walk for large and sparse graphs: a
 //                 witness answers most decisions; where a matching pairs
@@ -47,23 +53,46 @@
 //                 each with the argument that it keeps the maximum size
 //   bounds        clique-cover and LP upper bounds for the branching
 //   bipartite     bipartite components by maximum matching (Konig)
-//   dense_search  the bitset branch and bound for small or dense graphs
-//                 (clique-cover bound with re-colouring, matching and
-//                 MaxSAT (unit-propagation, disjoint-conflict) improvements,
-//                 positions clique by clique where large cliques cover well;
-//                 a crossing-partition matching bound for its tie-break
-//                 queries), with its own whole-class tie-break; a search
-//                 that outlasts a short trial runs its top branches on
-//                 threads
-//   parallel      the fixed team of threads, and who owns what while it runs
+//   dense_search  the bitset branch and bound for small or dense graphs:
+//                 its two entry points (a class's first-met set, a largest
+//                 set) and the overview of its parts (dense_search.cpp),
+//                 which are:
+//     bit_rows       the fixed model: the adjacency as rows of bits, in the
+//                    order of the search positions (ascending degree, number
+//                    order, or clique by clique where large cliques cover
+//                    well), built once and read by every thread
+//     clique_cover   the bound: the one greedy pass of cliques (inline, the
+//                    hot loop), improved by augmenting paths and
+//                    re-colouring; a tight cover forces a vertex
+//     maxsat_filter  unit propagation over the cover's classes, which drops
+//                    branching vertices (incrementally, on long runs)
+//     crossing_bound a matching bound from two crossing clique partitions,
+//                    for the tie-break's questions (exact on rook's graphs)
+//     searcher       the search nodes (reduce, split into components,
+//                    cover, filter, branch); one searcher is one thread's
+//                    scratch
+//     work_sharing   a search that outlasts a short trial, its top branches
+//                    on the threads with one shared incumbent
+//     dense_walk     its own whole-class tie-break: vertex by vertex, each
+//                    decision asked of a witness, an augmenting path, the
+//                    bounds, and last the search
+//   parallel      the team of threads, and who owns what while it runs
 //   node_bitset   the bitset type of the dense search
+//
+// Where to start: this note, then engine_options.h (what can be tuned and
+// why it is set as it is), engine.cpp (which path a class takes), and the
+// header of the part at hand: each says what it owns, what it borrows and
+// its invariant. The tests of each part against brute force are in
+// tests/dense_search_test.cpp and tests/engine_test.cpp; tests/engine_setups.h
+// lists the setups every test runs the engine under.
 //
 // Routing, per class: up to a few thousand candidates, the largest size
 // comes from exact_mis (or, on dense or irreducible graphs, from the bitset
 // search itself, until a node budget hands it to exact_mis where the clique
 // LP applies) and the tie-break from the bitset search, within a node
 // budget; beyond the budget or the size, from tie_break. Each rule is
-// commented with its measurement where it is made.
+// commented with its measurement where it is made; each threshold in
+// engine_options.h.
 //
 // Memory: adjacency arrays of the whole graph (4 bytes per edge end plus 4
 // per vertex) and a few bytes per vertex of scratch; subproblems hold their
@@ -75,33 +104,12 @@
 #include <vector>
 
 #include "dense_search.h"
+#include "engine_options.h"
 #include "exact_mis.h"
 #include "tie_break.h"
 #include "vector.h"
 
 struct colouring_engine;
-
-// Which engine finds a class. Automatic routing picks by measured rules
-// (engine.cpp); tests force either one on every graph.
-enum engine_route { route_automatic, route_dense, route_sparse };
-
-struct engine_options {
-    engine_route route = route_automatic;
-    // Search nodes the dense tie-break may spend on a class, once the largest
-    // size is known, before the class goes to the sparse tie-break instead
-    // (automatic routing only). Measured on the DIMACS tiers 1 and 2: no
-    // class there needs more than 19,315 (queen16_16; then flat300_28_0 with
-    // 14,600), while on DSJR500.1 the dense tie-break is lost for minutes and
-    // the sparse one takes 0.1 s. A node there costs about 7 microseconds, so
-    // the budget wastes 0.35 s before the class moves over. Node counts,
-    // unlike time, keep the route the same on every machine.
-    long long dense_node_budget = 50000;
-    // Search nodes the bitset search may spend finding a class's largest
-    // size before the exact solver takes the question over, on classes
-    // where that solver would use the clique LP (engine.cpp, size_budget).
-    long long dense_size_budget = 30000;
-    exact_options exact;
-};
 
 // Counters of the last engine_first_met call, for benchmarks.
 struct engine_stats {
@@ -119,14 +127,16 @@ colouring_engine *engine_create(int n, const edge_node *edges);
 // Releases e (null is accepted).
 void engine_free(colouring_engine *e);
 
-// Replaces the options of e (tests and benchmarks).
+// Replaces the options of e (tests and benchmarks); the count of search
+// nodes e's searches have spent stays (engine_options.h, search_env).
 void engine_set_options(colouring_engine *e, const engine_options &options);
 
-// Lets every engine use this many threads (>= 1) from now on; 1 runs the
-// sequential search on the calling thread. Reports are the same for every
-// count. Not to be called while a search runs. Returns the number set (the
-// threads start when a search first shares out work, and fewer run when
-// the system refuses more); never throws.
+// Lets every engine whose options leave the thread count at 0 (the
+// default) use this many threads (>= 1) from now on; 1 runs the sequential
+// search on the calling thread. Reports are the same for every count. Not
+// to be called while a search runs. Returns the number set (the threads
+// start when a search first shares out work, and fewer run when the system
+// refuses more); never throws.
 int engine_use_threads(int threads);
 
 // Among the vertices k (1..n) with excluded[k - 1] == 0, the largest

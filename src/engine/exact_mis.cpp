@@ -25,6 +25,7 @@
 #include "branch_reduce.h"
 #include "clique_lp.h"
 #include "dense_search.h"
+#include "kernel.h"
 #include "local_search.h"
 #include "parallel.h"
 
@@ -169,7 +170,7 @@ struct shared_incumbent {
 // node.
 class solver {
 public:
-    solver(const exact_options &options, exact_stats &stats) : options_(options), stats_(stats) {}
+    solver(search_env &env, exact_stats &stats) : env_(env), options_(env.options), stats_(stats) {}
 
     // exact_maximum's contract, with lower >= -1 (-1 accepts the empty set);
     // offset as above.
@@ -185,7 +186,8 @@ private:
     int floor_of(int lower, int offset) const;
     void publish(int size, int offset);
 
-    const exact_options &options_;
+    search_env &env_;
+    const engine_options &options_;
     exact_stats &stats_;
     int depth_ = 0;
     int lp_depth_ = 0;                   // clique LPs on the current path (see lp_fix)
@@ -263,13 +265,9 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
         out.clear();
         return lower;
     }
-    // Which components the bitset search takes, by measurement on the reduced
-    // tier-3 graphs (DSJR500.1, DSJC125.1, le450_25a): with up to 64 / 128 /
-    // 200 vertices handed over, DSJR500.1 took 3.0 / 1.4 / 12.9 s (its kernel
-    // is sparse, average degree 9, and gains from reducing at every node),
-    // while le450_25a's kernel (average degree 35) took 2.5 s handed over
-    // whole and 14 to 18 s branched on; cuts at average degree 12 to 24 made
-    // little difference. 4096 vertices keep the bitset matrix within 2 MB.
+    // Which components the bitset search takes: by size and average degree
+    // (dense_vertices, dense_degree, dense_limit; their measurement is in
+    // engine_options.h).
     const bool dense = g.size <= options_.dense_vertices ||
         (g.size <= options_.dense_limit &&
          g.edge_count() * 2 >= options_.dense_degree * static_cast<long long>(g.size));
@@ -287,7 +285,8 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
             // branch and reduce: the family test there made the Insertions
             // and FullIns graphs of 500 to 900 nodes 1.4 times as slow.
             if (options_.lp_after_nodes > 0) {
-                const int size = dense_maximum(g, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
+                const int size =
+                    dense_maximum(g, env_, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
                 if (size >= 0)
                     return size;
             }
@@ -296,7 +295,7 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
         // Raised by the shared incumbent, a search that finds nothing above
         // the raised floor has found nothing this question wants.
         const int floor = floor_of(lower, offset);
-        const int size = floor >= g.size ? floor : dense_maximum(g, floor, stop_at, out, &stats_.search_nodes);
+        const int size = floor >= g.size ? floor : dense_maximum(g, env_, floor, stop_at, out, &stats_.search_nodes);
         if (size > floor)
             return size;
         out.clear();
@@ -308,7 +307,7 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
         // only raises its floor.
         const int floor = floor_of(lower, offset);
         const int size =
-            floor >= g.size ? floor : branch_reduce_maximum(g, std::max(0, floor), stop_at, out, options_, stats_);
+            floor >= g.size ? floor : branch_reduce_maximum(g, std::max(0, floor), stop_at, out, env_, stats_);
         if (size > floor) {
             publish(size, offset);
             return size;
@@ -362,7 +361,7 @@ int solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::v
     }
     int size = beat >= 1 ? lp_fix(g, beat, stop_at, out) : -1;
     if (size < 0)
-        size = dense_maximum(g, beat, stop_at, out, &stats_.search_nodes);
+        size = dense_maximum(g, env_, beat, stop_at, out, &stats_.search_nodes);
     if (size > beat)
         return size;
     // Nothing beats the incumbent: it is the answer (or, without one,
@@ -386,7 +385,7 @@ int solver::search_child(const csr_graph &g, const weight_bound &weights, int lo
         k.load(g);
         k.reduce(options_.rules);
         if (k.alive() == g.size)
-            return dense_maximum(g, lower, stop_at, out, &stats_.search_nodes, -1, &weights);
+            return dense_maximum(g, env_, lower, stop_at, out, &stats_.search_nodes, -1, &weights);
     }
     return solve(g, lower, stop_at, out);
 }
@@ -501,7 +500,8 @@ int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> 
     for (int x = 1; x < g.size; ++x)
         if (g.degree(x) > g.degree(v))
             v = x;
-    if (shared_ == nullptr && offset >= 0 && engine_threads() > 1 && g.size >= parallel_min_vertices)
+    if (shared_ == nullptr && offset >= 0 && threads_to_use(options_.threads) > 1 &&
+        g.size >= options_.parallel_min_vertices)
         return branch_in_parallel(g, v, lower, stop_at, out);
 
     const descend guard(depth_);
@@ -564,7 +564,8 @@ int solver::branch(const csr_graph &g, int lower, int stop_at, std::vector<int> 
 // and Prosser's work splitting on demand.
 int solver::branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at, std::vector<int> &out)
 {
-    const int chain = std::min(g.size, 4 * engine_threads() - 1);
+    const int threads = threads_to_use(options_.threads);
+    const int chain = std::min(g.size, 4 * threads - 1);
     std::vector<int> picked{v}, degree(at(g.size));
     std::vector<unsigned char> gone(at(g.size), 0);
     for (int x = 0; x < g.size; ++x)
@@ -612,9 +613,9 @@ int solver::branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at
     std::vector<exact_stats> task_stats(tasks);
     std::vector<int> size(tasks);
     const int take_stop = stop_at >= 1 ? std::max(1, stop_at - 1) : 0;
-    parallel_for_each(static_cast<int>(tasks), [&](int k) {
+    parallel_for_each(threads, static_cast<int>(tasks), [&](int k) {
         const std::size_t t = at(k);
-        solver task(options_, task_stats[t]);
+        solver task(env_, task_stats[t]);
         task.shared_ = &incumbent;
         task.depth_ = depth_ + 1;
         task.lp_depth_ = lp_depth_;
@@ -642,11 +643,11 @@ int solver::branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at
 
 } // namespace
 
-int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, const exact_options &options,
+int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
                   exact_stats &stats)
 {
     ++stats.calls;
     stats.vertices += g.size;
-    solver s(options, stats);
+    solver s(env, stats);
     return s.solve(g, lower, stop_at, out, 0);
 }

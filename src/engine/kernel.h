@@ -17,15 +17,8 @@
 
 #include <vector>
 
+#include "engine_options.h"
 #include "graph_view.h"
-
-// Which rules reduce() applies; tests switch them off one by one to reach
-// every path of the searches with and without them.
-struct reduction_rules {
-    bool degree = true;     // degree 0 and 1, and degree 2 inside a triangle
-    bool fold = true;       // degree 2 with non-adjacent neighbours
-    bool domination = true; // N[u] within N[v] for adjacent u, v: drop v
-};
 
 class kernel {
 public:

@@ -16,10 +16,13 @@
 namespace {
 
 // One parallel_for_each: lives on the caller's stack. next hands out the
-// items; error is the first exception, written under the team's lock.
+// items; error is the first exception, written under the team's lock; at
+// most `helpers` of the team join it (counted in joined, under the lock).
 struct job {
     const std::function<void(int)> *work;
     int count;
+    int helpers;
+    int joined = 0;
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr error;
@@ -29,17 +32,18 @@ struct job {
 // stays on that thread.
 thread_local bool inside_item = false;
 
-// The team. Owner: this file; set_engine_threads starts and stops it, only
-// while no job runs. Shared state, all under lock: current (the job the
-// helpers may join; cleared before its caller returns), busy (helpers inside
-// the current job), generation (counts jobs, so that a helper joins each
-// once), stopping.
+// The team. Owner: this file; parallel_for_each starts and grows it,
+// set_engine_threads stops it, only while no job runs. Shared state, all
+// under lock: current (the job the helpers may join; cleared before its
+// caller returns), busy (helpers inside the current job), generation
+// (counts jobs, so that a helper joins each once, or passes over one that
+// has its helpers), stopping.
 class team {
 public:
     ~team() { stop(); }
 
-    // Starts helpers until there are `helpers` of them or the system
-    // refuses; returns how many run.
+    // Starts helpers until there are at least `helpers` of them or the
+    // system refuses; returns how many run.
     int start(int helpers)
     {
         // The helpers must not take the progress display's signals: only
@@ -100,6 +104,9 @@ private:
                 return;
             seen = generation_;
             job &j = *current_;
+            if (j.joined >= j.helpers)
+                continue;
+            ++j.joined;
             ++busy_;
             hold.unlock();
             work_on(j);
@@ -138,54 +145,53 @@ private:
 };
 
 team helpers;
-int thread_count = 1;    // as set; the team may have fewer helpers than thread_count - 1
-bool team_tried = false; // start_team() ran for this count
+int thread_count = 1;  // as set
+int helpers_tried = 0; // the most helpers start_team() has tried to start since the team was stopped
 
-// Starts the team for the thread count set, once per count: at the first
-// work shared out, so that a run whose searches all end within their trial
-// never starts a thread (measured: starting and joining one costs about
-// 0.6 ms, 6 % of a 10 ms run). Never throws; the team may be smaller than
-// asked, or empty.
-void start_team()
+// Grows the team to `wanted` helpers, once per size: at the first work
+// shared out, so that a run whose searches all end within their trial never
+// starts a thread (measured: starting and joining one costs about 0.6 ms,
+// 6 % of a 10 ms run). Never throws; the team may be smaller than asked, or
+// empty.
+void start_team(int wanted)
 {
-    team_tried = true;
+    if (wanted <= helpers_tried)
+        return;
+    helpers_tried = wanted;
     // Starting a thread allocates, and a failure there is reported by an
     // exception, which itself needs memory to be thrown at all; with none
-    // to spare, stay on one thread without trying.
+    // to spare, stay on the threads there are without trying.
     void *room = std::malloc(std::size_t{1} << 16);
     if (room == nullptr)
         return;
     std::free(room);
-    helpers.start(thread_count - 1);
+    helpers.start(wanted);
 }
 
 } // namespace
-
-int parallel_min_vertices = 64;
-long long parallel_trial_nodes = 8192;
 
 int set_engine_threads(int threads)
 {
     helpers.stop();
     thread_count = threads <= 1 ? 1 : threads;
-    team_tried = false;
+    helpers_tried = 0;
     return thread_count;
 }
 
 int engine_threads() { return thread_count; }
 
-void parallel_for_each(int count, const std::function<void(int)> &work)
+void parallel_for_each(int threads, int count, const std::function<void(int)> &work)
 {
-    if (thread_count <= 1 || count <= 1 || inside_item) {
+    if (threads <= 1 || count <= 1 || inside_item) {
         for (int i = 0; i < count; ++i)
             work(i);
         return;
     }
-    if (!team_tried)
-        start_team();
+    start_team(threads - 1);
     job j;
     j.work = &work;
     j.count = count;
+    j.helpers = threads - 1;
     helpers.run(j);
     if (j.error)
         std::rethrow_exception(j.error);

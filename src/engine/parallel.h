@@ -1,8 +1,8 @@
-// The engine's threads: how many it may use, and the one way it runs work on
-// them.
+// The engine's threads: how many the process may use, and the one way work
+// runs on them.
 //
-// A fixed team of threads is started when work is first shared out and
-// parked until work comes; parallel_for_each hands its items out in index order
+// A team of threads is started when work is first shared out and parked
+// until work comes; parallel_for_each hands its items out in index order
 // from an atomic counter, to the team and the calling thread alike, so the
 // items first in order (the most promising branches of a search) start
 // first and a thread that finishes early takes the next. The team is the
@@ -25,35 +25,27 @@
 
 #include <functional>
 
-// Sets the number of threads (>= 1) for the searches that follow, joining
-// the team's threads if it was running; the team itself starts at the first
-// work shared out, with fewer threads when the system refuses more or
-// memory runs out (that work then runs on the threads there are). Returns
-// the number set. Not to be called while a search runs; never throws.
+// Sets the process's number of threads (>= 1): what a search uses whose
+// options ask for 0 (engine_options::threads), joining the team's threads
+// if it was running. The team itself starts at the first work shared out,
+// with fewer threads when the system refuses more or memory runs out (that
+// work then runs on the threads there are). Returns the number set. Not to
+// be called while a search runs; never throws.
 int set_engine_threads(int threads);
 
-// The number of threads set (1 until set).
+// The process's number of threads (1 until set).
 int engine_threads();
 
-// Searches of graphs with fewer vertices than this stay on one thread: they
-// end before tasks would pay for themselves. Both parallel searches go by
-// it: the bitset search's graph, and the branch and reduce's first branch
-// node. 64 by default; tests lower it to 0 to run the parallel searches on
-// small graphs.
-extern int parallel_min_vertices;
+// The threads a search uses whose options ask for `wanted`: that many, or
+// the process's number when wanted is 0.
+inline int threads_to_use(int wanted) { return wanted > 0 ? wanted : engine_threads(); }
 
-// A search of up to 64 vertices first runs alone for this many nodes (a
-// larger one for this many divided by the 64-bit words of its rows) and is
-// shared out among the threads only if it outlasts them (most end sooner,
-// and then the team is never woken). 0: shared out from the start; tests
-// use that and small values to reach the parallel paths on small graphs.
-extern long long parallel_trial_nodes;
-
-// Runs work(i) for every i in [0, count): on the engine's threads when there
-// are several and the caller is not itself inside an item, else in order on
-// the calling thread. When an item throws, the items not yet started are
-// skipped and the first exception is rethrown here once every thread has
-// let go of the work.
-void parallel_for_each(int count, const std::function<void(int)> &work);
+// Runs work(i) for every i in [0, count): on `threads` threads (the caller's
+// and threads - 1 of the team, which grows to that many at the first such
+// call) when threads > 1 and the caller is not itself inside an item, else
+// in order on the calling thread. When an item throws, the items not yet
+// started are skipped and the first exception is rethrown here once every
+// thread has let go of the work.
+void parallel_for_each(int threads, int count, const std::function<void(int)> &work);
 
 #endif

@@ -10,9 +10,8 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 constexpr int dominated_degree_cap = 64;
 } // namespace
 
-reduction_log::reduction_log(const csr_graph &g, const exact_options &options, reduction_log_stats &stats,
-                             exact_stats &exact)
-    : g_(g), options_(options), stats_(stats), exact_(exact), status_(at(g.size), alive), deg_(at(g.size)),
+reduction_log::reduction_log(const csr_graph &g, search_env &env, reduction_log_stats &stats, exact_stats &exact)
+    : g_(g), env_(env), options_(env.options), stats_(stats), exact_(exact), status_(at(g.size), alive), deg_(at(g.size)),
       in_set_(at(g.size), 0), head_(at(g.size), -1), component_of_(at(g.size), -1), queued_(at(g.size), 0),
       seen_(at(g.size), 0), local_of_(at(g.size), -1)
 {
@@ -347,7 +346,7 @@ bool reduction_log::solve_components(int need)
             stats_.kernel_vertices += size;
             induce(g_, members_.data() + k.begin, size, local_of_, sub_);
             found_.clear();
-            exact_maximum(sub_, lower, stop_at, found_, options_, exact_);
+            exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
         }
         for (int i = k.begin; i < k.end; ++i)
             set_in_set(members_[at(i)], 0);

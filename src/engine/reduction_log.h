@@ -60,9 +60,10 @@ struct reduction_log_stats {
 
 class reduction_log {
 public:
-    // g is borrowed and must outlive the log; the exact solver with these
-    // options solves the kernel's components. Throws std::bad_alloc.
-    reduction_log(const csr_graph &g, const exact_options &options, reduction_log_stats &stats, exact_stats &exact);
+    // g and env are borrowed and must outlive the log; the exact solver,
+    // with env's options, solves the kernel's components. Throws
+    // std::bad_alloc.
+    reduction_log(const csr_graph &g, search_env &env, reduction_log_stats &stats, exact_stats &exact);
 
     // Reduces the whole graph and solves what is left. Returns alpha(g).
     // Called once, first. Throws std::bad_alloc.
@@ -143,7 +144,8 @@ private:
     void carry_set(const int *vertices, int count);
 
     const csr_graph &g_;
-    const exact_options &options_;
+    search_env &env_;
+    const engine_options &options_;
     reduction_log_stats &stats_;
     exact_stats &exact_;
 

@@ -188,7 +188,7 @@ int tie_break::closure(int v, bool include, long long budget, tie_break_stats &s
 
 // Settles a disagreement at v exactly, on v's component of the undecided
 // vertices; on success the witness there is replaced by the set found.
-bool tie_break::search(int v, bool include, const exact_options &options, tie_break_stats &stats)
+bool tie_break::search(int v, bool include, search_env &env, tie_break_stats &stats)
 {
     const unsigned in_component = next_stamp();
     component_.assign(1, v);
@@ -223,7 +223,7 @@ bool tie_break::search(int v, bool include, const exact_options &options, tie_br
     found_.clear();
     if (target > 0) {
         induce(g_, nodes_.data(), static_cast<int>(nodes_.size()), local_of_, sub_);
-        if (exact_maximum(sub_, target - 1, target, found_, options, stats.exact) < target)
+        if (exact_maximum(sub_, target - 1, target, found_, env, stats.exact) < target)
             return false;
     }
     ++stats.searches_yes;
@@ -238,7 +238,7 @@ bool tie_break::search(int v, bool include, const exact_options &options, tie_br
 
 // Builds the reduction log over the loose candidates (whole components of
 // the candidates, so the log's graph holds every neighbour of its vertices).
-void tie_break::build_log(const int *candidates, int count, const exact_options &options, tie_break_stats &stats)
+void tie_break::build_log(const int *candidates, int count, search_env &env, tie_break_stats &stats)
 {
     loose_ids_.clear();
     for (int i = 0; i < count; ++i)
@@ -249,7 +249,7 @@ void tie_break::build_log(const int *candidates, int count, const exact_options 
     for (std::size_t i = 0; i < loose_ids_.size(); ++i)
         log_id_[at(loose_ids_[i])] = static_cast<int>(i);
     induce(g_, loose_ids_.data(), static_cast<int>(loose_ids_.size()), local_of_, loose_sub_);
-    log_ = std::make_unique<reduction_log>(loose_sub_, options, stats.log, stats.exact);
+    log_ = std::make_unique<reduction_log>(loose_sub_, env, stats.log, stats.exact);
     log_->build();
 }
 
@@ -299,7 +299,7 @@ bool tie_break::decide_on_log(int v, bool want_in, bool alone, tie_break_stats &
 // clauses learn across questions instead (vc-exact_075, a SAT graph whose
 // kernel keeps 18,900 of 26,300 vertices: its first class does not finish in
 // 100 s on the log).
-void tie_break::start_cover_walk(const exact_options &options, tie_break_stats &stats)
+void tie_break::start_cover_walk(const engine_options &options, tie_break_stats &stats)
 {
     const int n = loose_sub_.size;
     std::vector<int> seen(static_cast<std::size_t>(n), 0);
@@ -341,7 +341,7 @@ void tie_break::start_cover_walk(const exact_options &options, tie_break_stats &
         cover_.reset();
 }
 
-int tie_break::first_met(const int *candidates, int count, std::vector<int> &chosen, const exact_options &options,
+int tie_break::first_met(const int *candidates, int count, std::vector<int> &chosen, search_env &env,
                          tie_break_stats &stats, const std::vector<int> *maximum_set)
 {
     chosen.clear();
@@ -377,16 +377,16 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
 
     induce(g_, candidates, count, local_of_, sub_);
     if (maximum_set == nullptr) {
-        progress_size(exact_maximum(sub_, 0, 0, found_, options, stats.exact));
+        progress_size(exact_maximum(sub_, 0, 0, found_, env, stats.exact));
         maximum_set = &found_;
     }
     for (int i : *maximum_set)
         witness_[at(candidates[i])] = 1;
     pair_with_witness(candidates, count, stats);
-    if (options.reduction_log)
-        build_log(candidates, count, options, stats);
-    if (log_ && options.cover_walk_kernel >= 0)
-        start_cover_walk(options, stats);
+    if (env.options.reduction_log)
+        build_log(candidates, count, env, stats);
+    if (log_ && env.options.cover_walk_kernel >= 0)
+        start_cover_walk(env.options, stats);
 
     int size = 0;
     for (int i = 0; i < count; ++i) {
@@ -415,7 +415,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
                 ++stats.swaps;
                 possible = true;
             } else {
-                possible = closure(v, want_in, loose_closure_budget, stats) == 1 || search(v, want_in, options, stats);
+                possible = closure(v, want_in, loose_closure_budget, stats) == 1 || search(v, want_in, env, stats);
             }
             in = possible == want_in;
         }

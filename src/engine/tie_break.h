@@ -45,10 +45,11 @@ public:
     // distinct vertices of g) that the enumeration meets first; its members,
     // ascending, go to chosen and its size is returned. maximum_set, when not
     // null, is a largest independent set of the candidates, given as indices
-    // into candidates, to start from instead of finding one. Throws
+    // into candidates, to start from instead of finding one. Its exact
+    // questions are asked as env says (exact_maximum). Throws
     // std::bad_alloc.
-    int first_met(const int *candidates, int count, std::vector<int> &chosen, const exact_options &options,
-                  tie_break_stats &stats, const std::vector<int> *maximum_set = nullptr);
+    int first_met(const int *candidates, int count, std::vector<int> &chosen, search_env &env, tie_break_stats &stats,
+                  const std::vector<int> *maximum_set = nullptr);
 
 private:
     enum : unsigned char { outside = 0, undecided, taken, dropped };
@@ -57,10 +58,10 @@ private:
     void unpair(int v);
     bool swap_in(int v);
     int closure(int v, bool include, long long budget, tie_break_stats &stats);
-    bool search(int v, bool include, const exact_options &options, tie_break_stats &stats);
-    void build_log(const int *candidates, int count, const exact_options &options, tie_break_stats &stats);
+    bool search(int v, bool include, search_env &env, tie_break_stats &stats);
+    void build_log(const int *candidates, int count, search_env &env, tie_break_stats &stats);
     bool decide_on_log(int v, bool want_in, bool alone, tie_break_stats &stats);
-    void start_cover_walk(const exact_options &options, tie_break_stats &stats);
+    void start_cover_walk(const engine_options &options, tie_break_stats &stats);
     unsigned next_stamp();
 
     const csr_graph &g_;

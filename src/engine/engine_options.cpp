@@ -1,0 +1,193 @@
+// The table of the engine's knobs (see engine_options.h, where each one's
+// default and measurement stand with its field).
+#include "engine_options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// Reading and setting a field of engine_options as a whole number.
+template <auto field>
+long long get_field(const engine_options &o)
+{
+    return static_cast<long long>(o.*field);
+}
+
+template <auto field>
+void set_field(engine_options &o, long long value)
+{
+    using type = std::remove_reference_t<decltype(o.*field)>;
+    if constexpr (std::is_same_v<type, bool>)
+        o.*field = value != 0;
+    else
+        o.*field = static_cast<type>(value);
+}
+
+template <auto field>
+engine_option knob(const char *name, long long min, long long max, const char *meaning, const char *labels = nullptr)
+{
+    return engine_option{name, min, max, meaning, labels, get_field<field>, set_field<field>};
+}
+
+// The reduction rules, one knob each.
+template <bool reduction_rules::*rule>
+long long get_rule(const engine_options &o)
+{
+    return o.rules.*rule ? 1 : 0;
+}
+
+template <bool reduction_rules::*rule>
+void set_rule(engine_options &o, long long value)
+{
+    o.rules.*rule = value != 0;
+}
+
+template <bool reduction_rules::*rule>
+engine_option rule_knob(const char *name, const char *meaning)
+{
+    return engine_option{name, 0, 1, meaning, "off,on", get_rule<rule>, set_rule<rule>};
+}
+
+// The branch and reduce's rules, one knob each.
+template <bool branch_rules::*rule>
+long long get_branch_rule(const engine_options &o)
+{
+    return o.branch_reduce_rules.*rule ? 1 : 0;
+}
+
+template <bool branch_rules::*rule>
+void set_branch_rule(engine_options &o, long long value)
+{
+    o.branch_reduce_rules.*rule = value != 0;
+}
+
+template <bool branch_rules::*rule>
+engine_option branch_rule_knob(const char *name, const char *meaning)
+{
+    return engine_option{name, 0, 1, meaning, "off,on", get_branch_rule<rule>, set_branch_rule<rule>};
+}
+
+// The value of `text` among the comma-separated labels, or -1.
+long long label_value(const char *labels, const std::string &text)
+{
+    if (labels == nullptr)
+        return -1;
+    long long index = 0;
+    std::string label;
+    for (const char *c = labels;; ++c) {
+        if (*c == ',' || *c == '\0') {
+            if (label == text)
+                return index;
+            if (*c == '\0')
+                return -1;
+            label.clear();
+            ++index;
+        } else {
+            label += *c;
+        }
+    }
+}
+
+} // namespace
+
+const std::vector<engine_option> &engine_option_table()
+{
+    static const std::vector<engine_option> table = {
+        knob<&engine_options::route>("route", route_automatic, route_sparse,
+                                     "which engine finds each class: measured rules, or one forced",
+                                     "automatic,dense,sparse"),
+        knob<&engine_options::dense_node_budget>("dense_node_budget", 0, LLONG_MAX,
+                                                 "bitset tie-break nodes per class before the sparse one takes over "
+                                                 "(0: no limit)"),
+        knob<&engine_options::dense_size_budget>("dense_size_budget", 0, LLONG_MAX,
+                                                 "bitset nodes for a class's size before the exact solver takes it "
+                                                 "(0: no limit)"),
+        rule_knob<&reduction_rules::degree>("reduce_degree", "reduction: degree 0, 1, and 2 in a triangle"),
+        rule_knob<&reduction_rules::fold>("reduce_fold", "reduction: folding degree 2"),
+        rule_knob<&reduction_rules::domination>("reduce_domination", "reduction: domination"),
+        knob<&engine_options::bipartite>("bipartite", 0, 1, "bipartite components by a matching", "off,on"),
+        knob<&engine_options::dense_vertices>("dense_vertices", 0, INT_MAX,
+                                              "components of at most this many vertices go to the bitset search"),
+        knob<&engine_options::dense_degree>("dense_degree", 0, INT_MAX,
+                                            "... and those of this average degree or more, up to dense_limit"),
+        knob<&engine_options::dense_limit>("dense_limit", 0, INT_MAX,
+                                           "the most vertices a component given to the bitset search by degree has"),
+        knob<&engine_options::lp_vertices>("lp_vertices", 0, INT_MAX, "the fewest vertices a clique LP is tried on"),
+        knob<&engine_options::lp_max_vertices>("lp_max_vertices", 0, INT_MAX,
+                                               "the most vertices a clique LP is tried on"),
+        knob<&engine_options::lp_after_nodes>("lp_after_nodes", 0, LLONG_MAX,
+                                              "bitset nodes before a question gets the clique LP (0: at once)"),
+        knob<&engine_options::local_search_steps>("local_search_steps", 0, LLONG_MAX,
+                                                  "local-search perturbations before a clique LP"),
+        knob<&engine_options::branch_reduce>("branch_reduce", 0, 1,
+                                             "branch and reduce on one dynamic graph, or the older branching",
+                                             "off,on"),
+        branch_rule_knob<&branch_rules::degree>("branch_degree", "branch and reduce: degree 0 and 1"),
+        branch_rule_knob<&branch_rules::dominance>("branch_dominance", "branch and reduce: dominance"),
+        branch_rule_knob<&branch_rules::fold>("branch_fold", "branch and reduce: folding degree 2"),
+        branch_rule_knob<&branch_rules::twin>("branch_twin", "branch and reduce: twins of degree 3"),
+        branch_rule_knob<&branch_rules::funnel>("branch_funnel", "branch and reduce: funnels"),
+        branch_rule_knob<&branch_rules::desk>("branch_desk", "branch and reduce: desks"),
+        branch_rule_knob<&branch_rules::unconfined>("branch_unconfined", "branch and reduce: unconfined vertices"),
+        branch_rule_knob<&branch_rules::lp>("branch_lp", "branch and reduce: the LP relaxation's crown"),
+        knob<&engine_options::branch_dense_vertices>("branch_dense_vertices", 0, 4096,
+                                                     "the most vertices of a kernel handed whole to the bitset search"),
+        knob<&engine_options::branch_dense_gap_percent>("branch_dense_gap_percent", 0, 100,
+                                                        "... when its clique cover is within this % of a found set"),
+        knob<&engine_options::reduction_log>("reduction_log", 0, 1,
+                                             "tie-break decisions of loose components on a reduction log", "off,on"),
+        knob<&engine_options::cover_walk_kernel>("cover_walk_kernel", -1, INT_MAX,
+                                                 "the fewest kernel vertices walked by clauses (0: all; -1: never)"),
+        knob<&engine_options::clique_order>("clique_order", static_cast<long long>(clique_order_rule::never),
+                                            static_cast<long long>(clique_order_rule::always),
+                                            "bitset positions clique by clique: never, by the measured rule, always",
+                                            "never,measured,always"),
+        knob<&engine_options::incremental_bound_after>("incremental_bound_after", 0, LLONG_MAX,
+                                                       "the engine's bitset nodes before the incremental MaxSAT bound"),
+        knob<&engine_options::threads>("threads", 0, 1024, "threads a search may use (0: the process's count)"),
+        knob<&engine_options::parallel_min_vertices>("parallel_min_vertices", 0, INT_MAX,
+                                                     "the fewest vertices a search shares out across threads"),
+        knob<&engine_options::parallel_trial_nodes>("parallel_trial_nodes", 0, LLONG_MAX,
+                                                    "bitset nodes alone (divided by a row's words) before sharing out"),
+    };
+    return table;
+}
+
+const engine_option *find_engine_option(const std::string &name)
+{
+    for (const engine_option &o : engine_option_table())
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+bool set_engine_option(engine_options &options, const std::string &name, const std::string &value, std::string &error)
+{
+    const engine_option *o = find_engine_option(name);
+    if (o == nullptr) {
+        error = "no knob named " + name;
+        return false;
+    }
+    long long number = label_value(o->labels, value);
+    if (number < 0) {
+        char *end = nullptr;
+        errno = 0;
+        number = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || errno == ERANGE) {
+            error = name + ": not a whole number" +
+                (o->labels != nullptr ? std::string(" nor one of ") + o->labels : "") + ": " + value;
+            return false;
+        }
+    }
+    if (number < o->min || number > o->max) {
+        error = name + ": " + value + " is outside " + std::to_string(o->min) + ".." + std::to_string(o->max);
+        return false;
+    }
+    o->set(options, number);
+    return true;
+}

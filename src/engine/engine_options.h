@@ -1,0 +1,215 @@
+// Every knob of the engine, in one place: the fields of engine_options, each
+// with its default and the measurement behind it, and the table of them
+// (engine_option_table) that gives each its name and range, through which
+// benchmarks set them (mis_bench --set NAME=VALUE) and the tests check that
+// their setups reach every one. A knob added here is added to the table too
+// (engine_options.cpp), and a test fails until some test setup gives it a
+// value other than its default (tests/engine_setups.h).
+//
+// An engine carries its options (engine_set_options); nothing else changes
+// what a search does. The searches of one engine borrow them, with the
+// engine's count of search nodes, as a search_env.
+#ifndef HUEWEAVER_ENGINE_ENGINE_OPTIONS_H
+#define HUEWEAVER_ENGINE_ENGINE_OPTIONS_H
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// Which engine finds a class. Automatic routing picks by measured rules
+// (engine.cpp); tests force either one on every graph.
+enum engine_route { route_automatic, route_dense, route_sparse };
+
+// Whether the bitset search's positions follow a cover by large cliques: by
+// the measured rule (bit_rows.cpp), never, or on every graph where that
+// cover can be made (tests, to reach the order on small graphs).
+enum class clique_order_rule { never, measured, always };
+
+// Which rules the kernel's reduce() applies; tests switch them off one by
+// one to reach every path of the searches with and without them.
+struct reduction_rules {
+    bool degree = true;     // degree 0 and 1, and degree 2 inside a triangle
+    bool fold = true;       // degree 2 with non-adjacent neighbours
+    bool domination = true; // N[u] within N[v] for adjacent u, v: drop v
+};
+
+// Which reductions branch_graph::reduce (the branch and reduce on one
+// dynamic graph) applies; tests switch each off.
+struct branch_rules {
+    bool degree = true;    // degree 0 and 1
+    bool dominance = true; // N[v] within N[u], u adjacent to v: u leaves
+    bool fold = true;      // degree 2 with non-adjacent neighbours
+    bool twin = true;      // two vertices of degree 3 with the same neighbours
+    // N(v) - u a clique for a neighbour u. Off by default: the edges it adds
+    // spoil the clique covers of the SAT graphs' kernels, on which the
+    // bitset search's bounds rest (alpha_bench, one run: vc-exact_075 5.8 s
+    // with it, 0.16 s without; vc-exact_079 27 s against 0.18; vc-exact_087
+    // 5.0 against 0.07; vc-exact_005 3.0 against 2.6).
+    bool funnel = false;
+    bool desk = true;       // a chordless 4-cycle with few outside neighbours
+    bool unconfined = true; // unconfined vertices, diamonds among them
+    bool lp = true;         // the LP relaxation's crown (Nemhauser and Trotter)
+};
+
+struct engine_options {
+    // ---- Routing and budgets (engine.cpp) ----
+    engine_route route = route_automatic;
+    // Search nodes the dense tie-break may spend on a class, once the largest
+    // size is known, before the class goes to the sparse tie-break instead
+    // (automatic routing only). Measured on the DIMACS tiers 1 and 2: no
+    // class there needs more than 19,315 (queen16_16; then flat300_28_0 with
+    // 14,600), while on DSJR500.1 the dense tie-break is lost for minutes and
+    // the sparse one takes 0.1 s. A node there costs about 7 microseconds, so
+    // the budget wastes 0.35 s before the class moves over. Node counts,
+    // unlike time, keep the route the same on every machine.
+    long long dense_node_budget = 50000;
+    // Search nodes the bitset search may spend finding a class's largest
+    // size before the exact solver takes the question over, on classes
+    // where that solver would use the clique LP (engine.cpp, size_budget):
+    // le450_25c's first class, 47, took 5.2 M nodes alone and 2.2 M after
+    // the LP dropped 23 vertices. Short searches never meet the budget.
+    // (30,000 nodes against 100,000, with 5,000 local-search steps against
+    // 20,000: le450_25c 51.7 s against 54.8, 2 threads.)
+    long long dense_size_budget = 30000;
+
+    // ---- The exact solver (exact_mis.cpp) ----
+    reduction_rules rules;
+    bool bipartite = true; // solve bipartite components by a matching
+    // Components go to the bitset search when they have at most
+    // dense_vertices vertices, or an average degree of at least dense_degree
+    // and at most dense_limit vertices; the rest are branched on. Measured
+    // on the reduced tier-3 graphs (DSJR500.1, DSJC125.1, le450_25a): with up
+    // to 64 / 128 / 200 vertices handed over, DSJR500.1 took 3.0 / 1.4 /
+    // 12.9 s (its kernel is sparse, average degree 9, and gains from
+    // reducing at every node), while le450_25a's kernel (average degree 35)
+    // took 2.5 s handed over whole and 14 to 18 s branched on; cuts at
+    // average degree 12 to 24 made little difference. 4096 vertices keep the
+    // bitset matrix within 2 MB.
+    int dense_vertices = 128;
+    int dense_degree = 16;
+    int dense_limit = 4096;
+    // The clique LP (clique_lp.h) is tried on a component of at least
+    // lp_vertices and at most lp_max_vertices vertices that the bitset search
+    // has not settled within lp_after_nodes nodes (0: at once), when
+    // clique_lp takes the component. First a local search of
+    // local_search_steps perturbations (local_search.h) looks for a set to
+    // beat larger than the question's; then the LP's bound may settle the
+    // question, and its reduced costs drop and force vertices before the
+    // search goes on (exact_mis.cpp). Measured: a question of le450_15b
+    // (411 vertices) that took over 110 s took 2.8 s through the LP; most
+    // questions end within a few thousand nodes, far sooner than the LP can
+    // be solved, so only the others pay for it. The size bounds bracket the
+    // le450 questions it was measured on (333 to 450 vertices) and are not
+    // measured more closely.
+    int lp_vertices = 200;
+    int lp_max_vertices = 1024;
+    long long lp_after_nodes = 20000;
+    // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78
+    // take 10,000 (about 20 ms on 450 nodes).
+    long long local_search_steps = 10000;
+    // Components that are neither bipartite nor taken by the bitset search
+    // go to the branch and reduce on one dynamic graph (branch_reduce.h)
+    // instead of exact_mis.cpp's branching on induced copies; false keeps
+    // the older path (tests run both). Measured in bench/RESULTS.md
+    // (alpha_bench, first class proven within 60 s on the PACE 2019 public
+    // graphs 001-101: 47 of 51 against 17 with the older branching).
+    bool branch_reduce = true;
+    // Its reductions (default all but the funnel; tests switch each off).
+    branch_rules branch_reduce_rules;
+    // A graph that branch_reduce's reductions leave with at most
+    // branch_dense_vertices vertices (0 to 4096: the bitset matrix) whose
+    // greedy clique cover is within branch_dense_gap_percent (0 to 100) of
+    // the local search's set goes whole to the bitset search, whose MaxSAT
+    // bounds close such gaps fast. Measured on the PACE 2019 SAT graphs
+    // (kernels of 400 to 600 vertices, cover 100 against a set of 97):
+    // vc-exact_075 10.8 s against over 30 s branched on, vc-exact_039 0.3 s
+    // against 56 s; and on the answer-set graphs of 200 vertices (cover 91,
+    // set 68), where the branching wins: vc-exact_005 1.3 s against over
+    // 15 s.
+    int branch_dense_vertices = 1024;
+    int branch_dense_gap_percent = 3;
+
+    // ---- The sparse tie-break (tie_break.h) ----
+    // Decisions of components that are not Konig-Egervary are settled on a
+    // reduction log (reduction_log.h) that deletions revise in place, instead
+    // of an exact search of the component per question. Measured on
+    // email-Enron: class 1 5.4 s -> 0.2 s, class 2 8.0 s -> 0.3 s.
+    bool reduction_log = true;
+    // Loose components whose kernel on the log keeps at least this many
+    // vertices are walked by clauses when a cover by cliques proves their
+    // witness maximum (cover_walk.h); 0: every loose component; -1: never.
+    // Below 64 vertices the kernel's exact searches end sooner than the
+    // walk's cover is built.
+    int cover_walk_kernel = 64;
+
+    // ---- The bitset search (dense_search.h) ----
+    clique_order_rule clique_order = clique_order_rule::measured;
+    // The MaxSAT filter drops branching vertices above its lowest branching
+    // class by an incremental bound only once the engine's searches have
+    // spent this many nodes in all: on short runs it costs more than it
+    // saves (flat300_28_0 and DSJC250.5, about 100,000 nodes each, 15 %
+    // slower with it), on long ones it pays (le450_15b's maximum, 0.77 M
+    // nodes: 2.7 times fewer nodes and 20 % faster). Tests set 0 to use it
+    // from the start.
+    long long incremental_bound_after = 300000;
+
+    // ---- Threads (parallel.h) ----
+    // The threads a search may use; 0: the process's count
+    // (engine_use_threads; in the program, HUEWEAVER_THREADS or every
+    // hardware thread). Reports are the same for every count.
+    int threads = 0;
+    // Searches of graphs with fewer vertices than this stay on one thread:
+    // they end before tasks would pay for themselves. Both parallel searches
+    // go by it: the bitset search's graph, and the branch and reduce's first
+    // branch node. Tests lower it to 0 to run the parallel searches on small
+    // graphs.
+    int parallel_min_vertices = 64;
+    // A bitset search of up to 64 vertices first runs alone for this many
+    // nodes (a larger one for this many divided by the 64-bit words of its
+    // rows) and is shared out among the threads only if it outlasts them; 0:
+    // shared out from the start. Most tie-break questions end far sooner,
+    // and waking the team for them cost more than it saved (1-4 ms more per
+    // graph of 5-15 ms on two threads); a search that outlasts its trial
+    // starts again, so the trial's nodes are spent twice (le450_25a: 4 of
+    // its 91 searches outlast a trial of 1,024 nodes; at 4,096 the trials
+    // were 15 % of their nodes). Tests use 0 and small values to reach the
+    // parallel paths on small graphs.
+    long long parallel_trial_nodes = 8192;
+};
+
+// One row of the table: a knob's name, its range, what it means in a line,
+// and how to read and set it as a whole number (enums and booleans by
+// their values; `labels`, when not null, names the values from min up,
+// separated by commas).
+struct engine_option {
+    const char *name;
+    long long min;
+    long long max;
+    const char *meaning;
+    const char *labels;
+    long long (*get)(const engine_options &);
+    void (*set)(engine_options &, long long);
+};
+
+// Every knob of engine_options, in the order of its fields.
+const std::vector<engine_option> &engine_option_table();
+
+// The row named `name`, or null.
+const engine_option *find_engine_option(const std::string &name);
+
+// Sets the knob `name` from `value`: a whole number within its range, or
+// one of its labels. False, with options unchanged and a reason in `error`,
+// when the name is unknown or the value out of range.
+bool set_engine_option(engine_options &options, const std::string &name, const std::string &value, std::string &error);
+
+// What every search of one engine borrows from it: its options, fixed while
+// it searches, and the count of bitset search nodes its searches have
+// spent, which they add to in batches of 1,024 from every thread and which
+// the incremental bound waits for (incremental_bound_after). One engine
+// lives per run of the program, so the count is the run's.
+struct search_env {
+    engine_options options;
+    std::atomic<long long> nodes_spent{0};
+};
+
+#endif

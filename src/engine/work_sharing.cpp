@@ -1,0 +1,159 @@
+// Sharing a bitset search out across threads (see work_sharing.h).
+#include "work_sharing.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "parallel.h"
+
+namespace {
+
+// Most searches the tie-break asks for end within a few hundred nodes, and
+// waking the team for those costs more than it saves. So a search first
+// runs here alone, for parallel_trial_nodes nodes (engine_options.h)
+// divided by the words of a row: a node's work grows with them. Returns
+// true when it ended within the trial, with its outcome in
+// c and `stopped` (what expand returned); false when it outlasted it: then
+// lv(0).p and the stack are as they were, and c keeps the best set the
+// trial found, which the parallel search starts from. Nothing else a search
+// writes outlives it (every level below the root is made afresh by its
+// parent).
+bool trial_then_parallel(searcher &s, int cnt, search_context &c, bool &stopped)
+{
+    const int nw = s.rows().words();
+    const int top0 = s.top();
+    std::vector<bit_word> root(s.lv(0).p.begin(), s.lv(0).p.end());
+    s.set_trial_end(s.nodes + std::max(1LL, s.options().parallel_trial_nodes / nw));
+    struct end_trial {
+        searcher &s;
+        ~end_trial() { s.set_trial_end(-1); }
+    } guard{s};
+    try {
+        stopped = s.expand(0, cnt, c);
+    } catch (const trial_over &) {
+        s.set_top(top0);
+        bits_copy(s.lv(0).p.data(), root.data(), nw);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool run_search(searcher &s, int cnt, search_context &c)
+{
+    const engine_options &options = s.options();
+    if (threads_to_use(options.threads) <= 1 || s.rows().size() < options.parallel_min_vertices)
+        return s.expand(0, cnt, c);
+    bool stopped = false;
+    if (options.parallel_trial_nodes > 0 && trial_then_parallel(s, cnt, c, stopped))
+        return stopped;
+    work_team team(s);
+    if (s.node_limit > 0)
+        team.node_limit = s.node_limit - s.nodes;
+    shared_best shared;
+    shared.size.store(c.best, std::memory_order_relaxed);
+    c.shared = &shared;
+    s.work_for(&team);
+    struct restore {
+        searcher &s;
+        search_context &c;
+        work_team &team;
+        ~restore()
+        {
+            s.work_for(nullptr);
+            c.best = c.shared->size.load(std::memory_order_relaxed);
+            c.shared = nullptr;
+            s.nodes += team.worker_nodes();
+        }
+    } guard{s, c, team};
+    return s.expand(0, cnt, c);
+}
+
+void search_all(searcher &s, search_context &c)
+{
+    node_bitset all(s.rows().size());
+    all.fill();
+    bits_copy(s.lv(0).p.data(), all.data(), s.rows().words());
+    s.set_top(0);
+    run_search(s, 0, c);
+}
+
+bool work_team::branch(searcher &s, int d, int cnt, search_context &c, int len)
+{
+    const int nw = s.rows().words();
+    level &L = s.lv(d);
+    const bit_word *p = L.p.data();
+    std::vector<int> first; // the branches, highest class first
+    for (int i = len - 1; i >= 0; --i) {
+        if (cnt + L.colour[i] <= best_of(c))
+            break;
+        first.push_back(i);
+    }
+    const int tasks = static_cast<int>(first.size());
+    std::vector<bit_word> candidates(static_cast<std::size_t>(tasks) * nw);
+    std::vector<bit_word> rest(p, p + nw);
+    for (int k = 0; k < tasks; ++k) {
+        const int v = L.order[first[k]];
+        const bit_word *a = s.rows().row(v);
+        bit_word *np = candidates.data() + static_cast<std::size_t>(k) * nw;
+        for (int x = 0; x < nw; ++x)
+            np[x] = rest[x] & ~a[x];
+        bits_reset(np, v);
+        bits_reset(rest.data(), v);
+    }
+    const std::vector<int> path(s.stack() + c.base, s.stack() + s.top());
+    parallel_for_each(threads_to_use(s.options().threads), tasks, [&](int k) {
+        if (c.shared->stop.load(std::memory_order_relaxed))
+            return;
+        const int i = first[k];
+        if (cnt + L.colour[i] <= best_of(c))
+            return;
+        std::vector<int> with_v = path;
+        with_v.push_back(L.order[i]);
+        searcher &worker = acquire();
+        struct give_back {
+            work_team &team;
+            searcher &worker;
+            ~give_back() { team.release(worker); }
+        } guard{*this, worker};
+        worker.run_task(with_v, candidates.data() + static_cast<std::size_t>(k) * nw, d + 1, cnt + 1, c);
+    });
+    return c.shared->stop.load(std::memory_order_relaxed);
+}
+
+searcher &work_team::acquire()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (free_.empty()) {
+        // Room is made here for every searcher to come back, so that
+        // release(), which runs in a destructor, never allocates.
+        free_.reserve(pool_.size() + 1);
+        pool_.reserve(pool_.size() + 1);
+        auto worker = std::make_unique<searcher>(master_, *this);
+        pool_.push_back(std::move(worker));
+        return *pool_.back();
+    }
+    searcher *s = free_.back();
+    free_.pop_back();
+    return *s;
+}
+
+// Never allocates: acquire() reserved the room.
+void work_team::release(searcher &s)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    free_.push_back(&s);
+}
+
+long long work_team::worker_nodes() const
+{
+    long long total = 0;
+    for (const auto &s : pool_)
+        total += s->nodes;
+    return total;
+}

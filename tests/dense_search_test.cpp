@@ -1,0 +1,300 @@
+// The bitset search's parts, each against brute force (brute_force.h) on
+// graphs small enough to know every largest set: the positions and rows
+// (bit_rows.h), the clique cover (clique_cover.h), the MaxSAT filter
+// (maxsat_filter.h) and the crossing bound (crossing_bound.h). The engine
+// tests meet these parts only through whole answers, where a bound that is
+// too low in one search node may still go unnoticed.
+#include "bit_rows.h"
+#include "brute_force.h"
+#include "clique_cover.h"
+#include "crossing_bound.h"
+#include "maxsat_filter.h"
+#include "test_graphs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The rows as neighbour masks by position (at most 64 positions).
+std::vector<vertex_mask> masks_of(const bit_rows &rows)
+{
+    std::vector<vertex_mask> adj;
+    for (int i = 0; i < rows.size(); ++i)
+        adj.push_back(rows.row(i)[0]);
+    return adj;
+}
+
+vertex_mask bit(int v) { return vertex_mask{1} << v; }
+
+// A random subset of the positions 0..m-1, each kept with `percent` per cent.
+vertex_mask random_subset(int m, int percent, std::mt19937 &rng)
+{
+    vertex_mask p = 0;
+    for (int v = 0; v < m; ++v)
+        if (static_cast<int>(rng() % 100) < percent)
+            p |= bit(v);
+    return p;
+}
+
+// Random graphs of 1 to max_n vertices at every density, each with its rows
+// in the search's positions; a few subsets of each, the whole graph first.
+struct bounded_case {
+    std::string name;
+    csr_graph g;
+    std::vector<vertex_mask> subsets;
+};
+
+std::vector<bounded_case> random_cases(int count, int max_n, std::mt19937 &rng)
+{
+    std::vector<bounded_case> cases;
+    for (int i = 0; i < count; ++i) {
+        const int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(max_n));
+        const int percent = 5 + static_cast<int>(rng() % 90);
+        bounded_case c{"graph " + std::to_string(i) + ", n = " + std::to_string(n) + ", " + std::to_string(percent) +
+                           " %",
+                       make_csr(n, random_edges(n, percent, rng)),
+                       {all_of(n)}};
+        for (int k = 0; k < 4; ++k)
+            c.subsets.push_back(random_subset(n, 30 + static_cast<int>(rng() % 70), rng));
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+// A graph in the search's positions (at most 64), as neighbour masks too,
+// with a cover of its own and the cover's scratch. Built in place: the
+// cover borrows the rows.
+struct positioned {
+    explicit positioned(const csr_graph &g, clique_order_rule rule = clique_order_rule::measured)
+        : rows(bit_rows::for_search(g, rule)), adj(masks_of(rows)), cover(rows),
+          u(static_cast<std::size_t>(rows.words())), q(u.size()), order(static_cast<std::size_t>(rows.size())),
+          colour(order.size())
+    {}
+    positioned(const positioned &) = delete;
+    positioned &operator=(const positioned &) = delete;
+
+    int bound(vertex_mask p) { return cover_bound(rows, &p, u.data(), q.data()); }
+    cover_result partition(const vertex_mask &p, int kmin)
+    {
+        return cover.partition(&p, kmin, order.data(), colour.data(), u.data(), q.data());
+    }
+
+    const bit_rows rows;
+    const std::vector<vertex_mask> adj;
+    clique_cover cover;
+    std::vector<bit_word> u, q;
+    std::vector<int> order, colour; // the last partition's branching list
+};
+
+// The positions and rows of graphs with every order the rules give: random
+// graphs, and planted cliques joined by random edges (where the measured
+// rule may go clique by clique too).
+TEST(BitRows, PositionsArePermutationsAndRowsAreTheGraph)
+{
+    std::mt19937 rng(2027);
+    std::vector<std::pair<int, edge_pairs>> graphs;
+    for (int i = 0; i < 40; ++i) {
+        const int n = static_cast<int>(rng() % 90);
+        graphs.emplace_back(n, random_edges(n, 3 + static_cast<int>(rng() % 60), rng));
+    }
+    edge_pairs planted;
+    for (int c = 0; c < 30; ++c)
+        for (auto e : complete(5, 5 * c + 1))
+            planted.push_back(e);
+    for (auto e : random_edges(150, 2, rng))
+        planted.push_back(e);
+    graphs.emplace_back(150, planted);
+    for (clique_order_rule rule : {clique_order_rule::never, clique_order_rule::measured, clique_order_rule::always})
+        for (const auto &[n, edges] : graphs) {
+            SCOPED_TRACE(describe_graph(n, edges) + ", rule " + std::to_string(static_cast<int>(rule)));
+            const csr_graph g = make_csr(n, edges);
+            const bit_rows rows = bit_rows::for_search(g, rule);
+            ASSERT_EQ(rows.size(), n);
+            std::vector<int> nodes;
+            for (int i = 0; i < n; ++i) {
+                nodes.push_back(rows.node_of(i));
+                ASSERT_EQ(rows.pos_of(rows.node_of(i)), i);
+            }
+            std::sort(nodes.begin(), nodes.end());
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(nodes[static_cast<std::size_t>(i)], i);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const int a = rows.node_of(i), b = rows.node_of(j);
+                    ASSERT_EQ(bits_test(rows.row(i), j), std::binary_search(g.begin(a), g.end(a), b))
+                        << "positions " << i << ", " << j;
+                }
+        }
+}
+
+// Every bound the cover gives holds: the quick one and the improved count
+// over the candidates, and, for every kmin, the branching list's promise
+// that the vertices never branched on, with those listed up to index i,
+// hold no independent set of more than colour[i] members -- and none of more
+// than kmin - 1 without them. The classes kept for the MaxSAT filter are
+// cliques that cover exactly the vertices not listed.
+TEST(CliqueCover, NeverBelowTheLargestSetItBounds)
+{
+    std::mt19937 rng(2028);
+    for (const bounded_case &c : random_cases(250, 40, rng)) {
+        SCOPED_TRACE(c.name);
+        positioned s(c.g);
+        const std::vector<vertex_mask> &adj = s.adj;
+        for (const vertex_mask p : c.subsets) {
+            const int alpha = brute_max_independent(adj, p);
+            ASSERT_GE(s.bound(p), alpha);
+            ASSERT_GE(s.cover.count(&p, s.u.data(), s.q.data()), alpha);
+            for (int kmin = 1; kmin <= alpha + 2; ++kmin) {
+                const cover_result r = s.partition(p, kmin);
+                if (r.forced >= 0)
+                    continue;
+                vertex_mask listed = 0;
+                for (int i = 0; i < r.listed; ++i) {
+                    const int v = s.order[static_cast<std::size_t>(i)];
+                    ASSERT_TRUE(p & bit(v));
+                    ASSERT_FALSE(listed & bit(v)) << "listed twice";
+                    listed |= bit(v);
+                }
+                const vertex_mask unlisted = p & ~listed;
+                ASSERT_LE(brute_max_independent(adj, unlisted), kmin - 1) << "kmin " << kmin;
+                vertex_mask prefix = unlisted;
+                for (int i = 0; i < r.listed; ++i) {
+                    prefix |= bit(s.order[static_cast<std::size_t>(i)]);
+                    ASSERT_LE(brute_max_independent(adj, prefix), s.colour[static_cast<std::size_t>(i)])
+                        << "kmin " << kmin << ", index " << i;
+                }
+                if (r.low_classes == nullptr)
+                    continue;
+                vertex_mask covered = 0;
+                for (int k = 0; k + 1 < kmin; ++k) {
+                    const vertex_mask cls = r.low_classes[static_cast<std::size_t>(k) * s.rows.words()];
+                    ASSERT_EQ(covered & cls, 0u) << "class " << k + 1 << " overlaps another";
+                    for (vertex_mask rest = cls; rest != 0; rest &= rest - 1)
+                        ASSERT_EQ(cls & ~bit(std::countr_zero(rest)) & ~adj[std::countr_zero(rest)], 0u)
+                            << "class " << k + 1 << " is no clique";
+                    covered |= cls;
+                }
+                ASSERT_EQ(covered, unlisted);
+            }
+        }
+    }
+}
+
+// A cover that is tight (as many classes as members wanted, kmin) forces
+// the vertex of a one-vertex class: every set of kmin members holds it.
+TEST(CliqueCover, AForcedVertexIsInEveryImprovingSet)
+{
+    std::mt19937 rng(2029);
+    int forced = 0;
+    for (const bounded_case &c : random_cases(250, 40, rng)) {
+        SCOPED_TRACE(c.name);
+        positioned s(c.g);
+        for (const vertex_mask p : c.subsets) {
+            const int classes = s.bound(p);
+            for (int kmin = 1; kmin <= classes; ++kmin) {
+                const cover_result r = s.partition(p, kmin);
+                if (r.forced < 0)
+                    continue;
+                ++forced;
+                ASSERT_TRUE(p & bit(r.forced));
+                ASSERT_EQ(r.listed, 0);
+                ASSERT_LE(brute_max_independent(s.adj, p & ~bit(r.forced)), kmin - 1)
+                    << "kmin " << kmin << ": a set of kmin members without the forced vertex " << r.forced;
+            }
+        }
+    }
+    EXPECT_GT(forced, 100) << "the cases must hold tight covers";
+}
+
+// The filter may drop a branching vertex only where every set of kmin
+// members it is in also holds a vertex still branched on: whatever it
+// drops, the vertices never branched on hold no set of kmin members, and
+// with those kept up to index i none of more than colour[i]. Brute force on
+// graphs of up to 16 vertices, with the walk up the classes (incremental)
+// and without.
+TEST(MaxsatFilter, KeepsABranchingVertexOfEveryImprovingSet)
+{
+    std::mt19937 rng(2030);
+    int dropped = 0;
+    for (const bounded_case &c : random_cases(600, 16, rng)) {
+        SCOPED_TRACE(c.name);
+        positioned s(c.g);
+        const std::vector<vertex_mask> &adj = s.adj;
+        maxsat_filter filter(s.rows);
+        for (const vertex_mask p : c.subsets)
+            for (bool incremental : {false, true})
+                for (int kmin = 2; kmin <= std::popcount(p); ++kmin) {
+                    const cover_result r = s.partition(p, kmin);
+                    if (r.low_classes == nullptr)
+                        continue;
+                    const int len =
+                        filter.filter(r.low_classes, kmin, s.order.data(), s.colour.data(), r.listed, incremental);
+                    ASSERT_LE(len, r.listed);
+                    dropped += r.listed - len;
+                    vertex_mask kept = 0;
+                    for (int i = 0; i < len; ++i)
+                        kept |= bit(s.order[static_cast<std::size_t>(i)]);
+                    ASSERT_EQ(kept & ~p, 0u);
+                    vertex_mask never_branched = p & ~kept;
+                    ASSERT_LE(brute_max_independent(adj, never_branched), kmin - 1)
+                        << "kmin " << kmin << (incremental ? ", incremental" : "");
+                    for (int i = 0; i < len; ++i) {
+                        never_branched |= bit(s.order[static_cast<std::size_t>(i)]);
+                        ASSERT_LE(brute_max_independent(adj, never_branched), s.colour[static_cast<std::size_t>(i)])
+                            << "kmin " << kmin << ", index " << i << (incremental ? ", incremental" : "");
+                    }
+                }
+    }
+    EXPECT_GT(dropped, 100) << "the cases must make the filter drop vertices";
+}
+
+// On rook's graphs the rows and the columns are the two partitions, and the
+// bound is a maximum matching between them: exactly the largest set of any
+// subset of the cells, which its matched vertices then are.
+TEST(CrossingBound, ExactOnRookGraphs)
+{
+    std::mt19937 rng(2031);
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 6; ++c) {
+            SCOPED_TRACE(std::to_string(r) + " x " + std::to_string(c));
+            const positioned s(make_csr(r * c, rook(r, c)), clique_order_rule::never);
+            const std::vector<vertex_mask> &adj = s.adj;
+            crossing_bound crossing(s.rows);
+            for (int k = 0; k < 60; ++k) {
+                const vertex_mask p = k == 0 ? all_of(r * c) : random_subset(r * c, 20 + k, rng);
+                std::vector<int> matched;
+                const int bound = crossing.bound(&p, matched);
+                ASSERT_EQ(bound, brute_max_independent(adj, p)) << "cells " << p;
+                ASSERT_EQ(static_cast<int>(matched.size()), bound);
+                vertex_mask set = 0;
+                for (int v : matched) {
+                    ASSERT_TRUE(p & bit(v));
+                    ASSERT_EQ(adj[static_cast<std::size_t>(v)] & set, 0u) << "matched vertices adjacent";
+                    set |= bit(v);
+                }
+            }
+        }
+}
+
+// Elsewhere it is a bound, never below the largest set.
+TEST(CrossingBound, NeverBelowTheLargestSet)
+{
+    std::mt19937 rng(2032);
+    for (const bounded_case &c : random_cases(200, 40, rng)) {
+        SCOPED_TRACE(c.name);
+        const positioned s(c.g);
+        crossing_bound crossing(s.rows);
+        for (const vertex_mask p : c.subsets) {
+            std::vector<int> matched;
+            ASSERT_GE(crossing.bound(&p, matched), brute_max_independent(s.adj, p));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The engine's setups for the tests and the fuzz target: each one a way of
+// running the engine (engine_options, engine_options.h), chosen so that
+// every path -- the dense search's own tie-break, the sparse tie-break, each
+// reduction alone and all together, the matching for bipartite parts,
+// branch and reduce, the clique LP, the threads -- meets the same
+// references. engine_options_test checks that together they move every knob
+// of the table off its default, so that a new knob can't be left untested.
+//
+// Header only, so that the fuzz target (built apart, fuzz/run.sh) shares it.
+#ifndef HUEWEAVER_TESTS_ENGINE_SETUPS_H
+#define HUEWEAVER_TESTS_ENGINE_SETUPS_H
+
+#include <climits>
+#include <ostream>
+#include <vector>
+
+#include "engine_options.h"
+
+// Which suites run a setup (a bit each).
+enum setup_use : unsigned {
+    use_engine_tests = 1, // engine_test's references, every setup on every graph
+    use_fuzz = 2,         // fuzz/graph_fuzz.cpp, on every input of up to 14 nodes
+    use_reference = 4,    // sparse_reference_test's large forests and bipartite graphs
+    use_many_threads = 8, // engine_test's repeated runs on more threads than cores
+};
+
+struct engine_setup {
+    const char *name; // letters, digits and underscores: a test name's suffix
+    engine_options options;
+    unsigned uses;
+};
+
+namespace setup_options {
+
+// One thread, and the incremental bound from the first node, so that small
+// graphs reach it.
+inline engine_options base()
+{
+    engine_options o;
+    o.threads = 1;
+    o.incremental_bound_after = 0;
+    return o;
+}
+
+inline engine_options routed(engine_route route)
+{
+    engine_options o = base();
+    o.route = route;
+    return o;
+}
+
+// The sparse tie-break with the given reductions and matching.
+inline engine_options sparse(bool degree, bool fold, bool domination, bool bipartite)
+{
+    engine_options o = routed(route_sparse);
+    o.rules = reduction_rules{degree, fold, domination};
+    o.bipartite = bipartite;
+    return o;
+}
+
+// Branch and reduce down to the last vertex: no component is small or dense
+// enough for the bitset search.
+inline engine_options branching(engine_options o)
+{
+    o.dense_vertices = 0;
+    o.dense_degree = INT_MAX;
+    return o;
+}
+
+// The clique LP and its fixing on every question that reaches the bitset
+// search, however small, without a search first.
+inline engine_options with_lp(engine_options o)
+{
+    o.lp_vertices = 1;
+    o.lp_after_nodes = 0;
+    return o;
+}
+
+// Several threads, and the parallel searches whatever the graph's size,
+// after a trial of `trial` nodes alone (0: at once; a few: the trial is
+// outlasted and the search starts again on the team, from the best set the
+// trial found).
+inline engine_options on_threads(engine_options o, int threads, long long trial)
+{
+    o.threads = threads;
+    o.parallel_min_vertices = 0;
+    o.parallel_trial_nodes = trial;
+    return o;
+}
+
+// The bitset search's positions clique by clique on every graph, which the
+// measured rule would do only on a few large ones.
+inline engine_options by_cliques(engine_options o)
+{
+    o.clique_order = clique_order_rule::always;
+    return o;
+}
+
+// The exact solver's older branching on induced copies instead of the
+// branch and reduce on one dynamic graph.
+inline engine_options older_branching(engine_options o)
+{
+    o.branch_reduce = false;
+    return o;
+}
+
+// The branch and reduce on one dynamic graph with only the given rules of
+// its own, and no kernel handed whole to the bitset search.
+inline engine_options dynamic_branching(branch_rules rules)
+{
+    engine_options o = branching(sparse(true, true, true, false));
+    o.branch_dense_vertices = 0;
+    o.branch_reduce_rules = rules;
+    return o;
+}
+
+inline engine_options set(engine_options o, bool engine_options::*field, bool value)
+{
+    o.*field = value;
+    return o;
+}
+
+inline engine_options set(engine_options o, long long engine_options::*field, long long value)
+{
+    o.*field = value;
+    return o;
+}
+
+inline engine_options set(engine_options o, int engine_options::*field, int value)
+{
+    o.*field = value;
+    return o;
+}
+
+} // namespace setup_options
+
+inline const std::vector<engine_setup> &engine_setups()
+{
+    using namespace setup_options;
+    const unsigned e = use_engine_tests, f = use_fuzz, r = use_reference, t = use_many_threads;
+    static const std::vector<engine_setup> all = {
+        // The program's own options: the incremental bound waits for 300,000
+        // nodes of the engine, which these graphs never reach, so the search
+        // uses the lowest class's bound alone.
+        {"automatic", engine_options{}, e | r},
+        {"automatic_on_3_threads", on_threads(base(), 3, 0), e | f},
+        {"automatic_on_4_threads", on_threads(engine_options{}, 4, 0), r},
+        {"automatic_on_8_threads", on_threads(base(), 8, 0), t},
+        {"automatic_dense_tie_break_over_budget", set(base(), &engine_options::dense_node_budget, 1), e},
+        {"automatic_dense_tie_break_over_budget_clique_lp_up_to_12_vertices",
+         set(with_lp(set(base(), &engine_options::dense_node_budget, 1)), &engine_options::lp_max_vertices, 12), e},
+        {"automatic_size_search_over_budget_clique_lp_on_2_threads_after_6_nodes",
+         on_threads(set(with_lp(base()), &engine_options::dense_size_budget, 1), 2, 6), e | f},
+        {"dense", routed(route_dense), e | f},
+        {"dense_clique_by_clique", by_cliques(routed(route_dense)), e | f},
+        {"dense_on_4_threads_after_6_nodes", on_threads(routed(route_dense), 4, 6), e | f},
+        {"dense_on_8_threads_after_40_nodes", on_threads(routed(route_dense), 8, 40), t},
+        {"sparse", sparse(true, true, true, true), e | f},
+        {"sparse_bitset_alone", sparse(false, false, false, false), e | f},
+        {"sparse_bitset_alone_clique_by_clique_on_2_threads_after_6_nodes",
+         on_threads(by_cliques(sparse(false, false, false, false)), 2, 6), e},
+        {"sparse_low_degree_only", sparse(true, false, false, false), e},
+        {"sparse_folding_only", sparse(false, true, false, false), e},
+        {"sparse_domination_only", sparse(false, false, true, false), e},
+        {"sparse_matching_only", sparse(false, false, false, true), e | r},
+        // Components of up to 6 vertices, or of 7 to 12 with an average
+        // degree of 3 or more, to the bitset search; the rest branched on.
+        {"sparse_mixed_routing",
+         set(set(set(sparse(true, true, true, true), &engine_options::dense_vertices, 6), &engine_options::dense_degree,
+                 3),
+             &engine_options::dense_limit, 12),
+         e},
+        {"sparse_branch_and_reduce", branching(sparse(true, true, true, false)), e | f},
+        {"sparse_branch_and_reduce_on_2_threads", on_threads(branching(sparse(true, true, true, false)), 2, 0), e | f},
+        {"sparse_branch_and_reduce_on_8_threads", on_threads(branching(sparse(true, true, true, false)), 8, 0), t},
+        {"sparse_branching_without_reductions", branching(sparse(false, false, false, false)), e},
+        {"sparse_branching_without_reductions_on_8_threads",
+         on_threads(branching(sparse(false, false, false, false)), 8, 0), e},
+        {"sparse_clique_lp_on_every_question", with_lp(sparse(true, true, true, true)), e | f},
+        {"sparse_clique_lp_without_reductions_or_local_search_on_2_threads",
+         on_threads(set(with_lp(sparse(false, false, false, false)), &engine_options::local_search_steps, 0), 2, 0), e},
+        {"sparse_older_branching_on_2_threads", on_threads(older_branching(branching(sparse(true, true, true, false))), 2, 0),
+         e | f},
+        {"sparse_older_branching_without_reductions", older_branching(branching(sparse(false, false, false, false))), e},
+        {"automatic_older_branching", older_branching(base()), e},
+        {"sparse_dynamic_branching_all_its_rules_and_the_funnel",
+         dynamic_branching(branch_rules{true, true, true, true, true, true, true, true}), e | f},
+        {"sparse_dynamic_branching_no_rules_of_its_own",
+         dynamic_branching(branch_rules{false, false, false, false, false, false, false, false}), e},
+        {"sparse_dynamic_branching_lp_and_unconfined_only",
+         dynamic_branching(branch_rules{false, false, false, false, false, false, true, true}), e},
+        {"sparse_dynamic_branching_fold_twin_funnel_and_desk_only",
+         dynamic_branching(branch_rules{false, false, true, true, true, true, false, false}), e},
+        // Every kernel of the branch and reduce, however far its cover is
+        // from its set, handed whole to the bitset search.
+        {"sparse_dynamic_branching_kernels_to_the_bitset_search",
+         set(set(branching(sparse(true, true, true, false)), &engine_options::branch_dense_vertices, 4096),
+             &engine_options::branch_dense_gap_percent, 100),
+         e | f},
+        // The tie-break's loose components: each question an exact search
+        // (no reduction log); every loose component walked by clauses where
+        // a cover proves its witness; none walked.
+        {"sparse_tie_break_without_the_reduction_log", set(sparse(true, true, true, true), &engine_options::reduction_log, false),
+         e | f},
+        {"sparse_cover_walk_on_every_loose_component",
+         set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0), e | f},
+        {"sparse_cover_walk_never", set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, -1), e},
+    };
+    return all;
+}
+
+// How a test shows a setup (gtest's printer for parameters): its name.
+inline void PrintTo(const engine_setup &setup, std::ostream *out) { *out << setup.name; }
+
+// The setups a suite runs, in table order.
+inline std::vector<engine_setup> engine_setups_for(setup_use use)
+{
+    std::vector<engine_setup> chosen;
+    for (const engine_setup &s : engine_setups())
+        if (s.uses & use)
+            chosen.push_back(s);
+    return chosen;
+}
+
+#endif

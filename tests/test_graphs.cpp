@@ -1,0 +1,115 @@
+#include "test_graphs.h"
+
+#include <sstream>
+
+edge_node *make_edge_list(const edge_pairs &edges)
+{
+    edge_node *head = nullptr;
+    edge_node *tail = nullptr;
+    for (auto [a, b] : edges) {
+        edge_node *element = create_node(a, b, nullptr);
+        if (tail == nullptr)
+            head = element;
+        else
+            tail->link = element;
+        tail = element;
+    }
+    return head;
+}
+
+csr_graph make_csr(int n, const edge_pairs &edges)
+{
+    std::vector<edge_node> list;
+    for (auto [a, b] : edges)
+        list.push_back({a, b, nullptr});
+    for (std::size_t i = 0; i + 1 < list.size(); ++i)
+        list[i].link = &list[i + 1];
+    csr_graph g;
+    build_graph_view(g, n, list.empty() ? nullptr : list.data());
+    return g;
+}
+
+std::string describe_graph(int n, const edge_pairs &edges)
+{
+    std::ostringstream out;
+    out << "n=" << n << "; edges:";
+    for (auto [a, b] : edges)
+        out << ' ' << a << '-' << b;
+    return out.str();
+}
+
+edge_pairs path(int n)
+{
+    edge_pairs e;
+    for (int v = 1; v < n; ++v)
+        e.emplace_back(v, v + 1);
+    return e;
+}
+
+edge_pairs cycle(int n)
+{
+    edge_pairs e = path(n);
+    e.emplace_back(n, 1);
+    return e;
+}
+
+edge_pairs star(int n)
+{
+    edge_pairs e;
+    for (int v = 2; v <= n; ++v)
+        e.emplace_back(1, v);
+    return e;
+}
+
+edge_pairs complete(int n, int first)
+{
+    edge_pairs e;
+    for (int a = first; a < first + n; ++a)
+        for (int b = a + 1; b < first + n; ++b)
+            e.emplace_back(a, b);
+    return e;
+}
+
+edge_pairs grid(int rows, int cols)
+{
+    edge_pairs e;
+    for (int k = 0; k < rows * cols; ++k) {
+        if (k % cols + 1 < cols)
+            e.emplace_back(k + 1, k + 2);
+        if (k + cols < rows * cols)
+            e.emplace_back(k + 1, k + cols + 1);
+    }
+    return e;
+}
+
+edge_pairs rook(int rows, int cols)
+{
+    edge_pairs e;
+    for (int a = 0; a < rows * cols; ++a)
+        for (int b = a + 1; b < rows * cols; ++b)
+            if (a / cols == b / cols || a % cols == b % cols)
+                e.emplace_back(a + 1, b + 1);
+    return e;
+}
+
+edge_pairs queens(int size)
+{
+    edge_pairs e;
+    for (int a = 0; a < size * size; ++a)
+        for (int b = a + 1; b < size * size; ++b) {
+            const int dr = b / size - a / size, dc = b % size - a % size;
+            if (dr == 0 || dc == 0 || dr == dc || dr == -dc)
+                e.emplace_back(a + 1, b + 1);
+        }
+    return e;
+}
+
+edge_pairs random_edges(int n, int percent, std::mt19937 &rng)
+{
+    edge_pairs e;
+    for (int a = 1; a <= n; ++a)
+        for (int b = a + 1; b <= n; ++b)
+            if (static_cast<int>(rng() % 100) < percent)
+                e.emplace_back(a, b);
+    return e;
+}

@@ -1,0 +1,56 @@
+// Graphs for the tests: edge lists (node numbers 1..n, in a fixed order),
+// the shapes the program takes them in (the driver's linked list, the
+// engine's adjacency arrays), the families the tests use, and random
+// graphs drawn from a generator the caller seeds. Written without any of
+// the solver's code but the types it is handed.
+#ifndef HUEWEAVER_TESTS_TEST_GRAPHS_H
+#define HUEWEAVER_TESTS_TEST_GRAPHS_H
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graph_view.h"
+#include "vector.h"
+
+using edge_pairs = std::vector<std::pair<int, int>>; // node numbers 1..n
+
+// An edge list built from pairs, in order, as the driver makes it (the
+// caller frees it with free_list).
+edge_node *make_edge_list(const edge_pairs &edges);
+
+// Owns such a list for a scope.
+class linked_edges {
+public:
+    explicit linked_edges(const edge_pairs &edges) : head_(make_edge_list(edges)) {}
+    ~linked_edges() { free_list(head_); }
+    linked_edges(const linked_edges &) = delete;
+    linked_edges &operator=(const linked_edges &) = delete;
+    const edge_node *head() const { return head_; }
+
+private:
+    edge_node *head_;
+};
+
+// The engine's adjacency arrays of the graph (vertex k - 1 for node k).
+csr_graph make_csr(int n, const edge_pairs &edges);
+
+// "n=…; edges: a-b c-d …", for failure messages.
+std::string describe_graph(int n, const edge_pairs &edges);
+
+// The families, numbered in their natural order.
+edge_pairs path(int n);                    // 1-2-...-n
+edge_pairs cycle(int n);                   // the path and n-1 (n >= 3)
+edge_pairs star(int n);                    // node 1 joined to every other node
+edge_pairs complete(int n, int first = 1); // every pair of first..first+n-1
+edge_pairs grid(int rows, int cols);       // rows x cols, numbered row by row
+// rows x cols cells, row by row, two cells joined when they share a row or
+// a column: the rows and the columns are cliques.
+edge_pairs rook(int rows, int cols);
+edge_pairs queens(int size); // size x size, row by row, a queen's moves
+
+// Each of the n(n-1)/2 pairs, in order, an edge with `percent` per cent.
+edge_pairs random_edges(int n, int percent, std::mt19937 &rng);
+
+#endif
