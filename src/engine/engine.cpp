@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -124,6 +125,23 @@ long long size_budget(const colouring_engine &e, bool size_known)
     return x.dense_size_budget;
 }
 
+// The nodes the bitset tie-break may spend on a class of `count`
+// candidates (engine_options::dense_node_budget, < 1: no limit). A node
+// costs in proportion to the words of a bitset row, so past 512 candidates
+// (8 words) the budget shrinks with the rows' length: what it stands for is
+// time, kept the same on every machine by counting nodes. Measured on the
+// PACE 2019 graph vc-exact_033, whose fourth class (4,410 candidates, 69
+// words) spent nearly all of its whole colouring's time in 50,000 bitset
+// nodes before going to the sparse tie-break.
+long long tie_break_budget(const engine_options &options, int count)
+{
+    const long long budget = options.dense_node_budget;
+    const long long words = (static_cast<long long>(count) + 63) / 64;
+    if (budget < 1 || words <= 8)
+        return budget;
+    return std::max(1LL, budget * 8 / words);
+}
+
 } // namespace
 
 colouring_engine *engine_create(int n, const edge_node *edges)
@@ -178,7 +196,7 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
             known = &maximum_set;
         }
         std::vector<unsigned char> in(static_cast<std::size_t>(count));
-        const long long budget = forced == route_dense ? -1 : e->env.options.dense_node_budget;
+        const long long budget = forced == route_dense ? -1 : tie_break_budget(e->env.options, count);
         try {
             try {
                 dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, known,

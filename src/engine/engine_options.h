@@ -61,7 +61,9 @@ struct engine_options {
     // 14,600), while on DSJR500.1 the dense tie-break is lost for minutes and
     // the sparse one takes 0.1 s. A node there costs about 7 microseconds, so
     // the budget wastes 0.35 s before the class moves over. Node counts,
-    // unlike time, keep the route the same on every machine.
+    // unlike time, keep the route the same on every machine. On classes of
+    // more than 512 candidates the budget shrinks with the rows' length
+    // (engine.cpp, tie_break_budget).
     long long dense_node_budget = 50000;
     // Search nodes the bitset search may spend finding a class's largest
     // size before the exact solver takes the question over, on classes
