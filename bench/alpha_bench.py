@@ -3,7 +3,7 @@
 exact solver's older branching, its branch and reduce on one dynamic graph
 (both through build/release/bench/alpha_bench), and the PACE 2019 winner's
 vertex cover solver, built outside the project, whose path is taken from
-HUEWEAVER_PACE_WINNER (the column is left out when it is unset; it reads the
+HUEWEAVER_PEER_PACE (the column is left out when it is unset; it reads the
 PACE .gr file on standard input and prints `s vc N K`, alpha = N - K).
 
 Each graph is a DIMACS .col file with a PACE .gr (or .pgr) file of the same
@@ -77,7 +77,7 @@ def main():
     ap.add_argument('names', nargs='*', help='graph names (default: every vc-exact_*.col in --dir)')
     args = ap.parse_args()
     binary = os.path.join(args.build, 'bench', 'alpha_bench')
-    win = os.environ.get('HUEWEAVER_PACE_WINNER')
+    win = os.environ.get('HUEWEAVER_PEER_PACE')
     names = args.names or sorted(os.path.basename(p)[:-4] for p in glob.glob(os.path.join(args.dir, 'vc-exact_*.col')))
     published = published_sizes()
     head = '| graph | n | alpha | old s | new s |' + (' winner s |' if win else '') + ' agree |'
