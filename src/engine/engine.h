@@ -27,8 +27,17 @@
 //                 witness answers most decisions; where a matching pairs
 //                 with it (Konig-Egervary components: forests, grids, all
 //                 bipartite graphs) the rest follow from forced implications;
-//                 elsewhere a one-member swap, or an exact search of the one
-//                 component the decision can change
+//                 elsewhere a one-member swap, or a question settled on
+//                 the reduction log
+//   reduction_log the loose (not Konig-Egervary) part of a class reduced
+//                 once and kept: each decision deletes vertices, and only
+//                 the kernel components it changes are solved again; a
+//                 decision that agrees with the log's set costs no search
+//   cover_walk    loose components whose kernel stays large and whose
+//                 witness a cover by cliques proves maximum: decisions by
+//                 exchange chains against the cover, the rest asked of
+//                 clause_search, a clause-learning search that keeps what
+//                 it learns from question to question
 //   exact_mis     exact size questions by branch and reduce: reduce, split
 //                 into components, solve each by the cheapest exact method
 //                 (the first branch node's subtrees on the threads, sharing
