@@ -1,16 +1,18 @@
 // Times one exact maximum independent set (the first colour class's size,
-// no tie-break) on DIMACS .col graphs, by the exact solver with the branch
+// no tie-break) on graph files of any format the program reads, by the exact solver with the branch
 // and reduce on one dynamic graph (--solver new, the default) or with the
 // older branching on induced copies (--solver old).
 //
-// Usage: alpha_bench [--solver new|old] [--dense-vertices N] [--no RULE]... FILE.col...
+// Usage: alpha_bench [--solver new|old] [--dense-vertices N] [--no RULE]... FILE...
 // RULE is one of degree, dominance, fold, twin, funnel, desk, unconfined,
 // lp (the new solver's reductions); --dense-vertices sets
 // engine_options::dense_vertices. Prints one line per graph: name, n,
 // alpha, seconds, the kernel left by the first reductions, search nodes,
 // and what each rule did. A graph that runs too long is stopped from
 // outside (bench/alpha_bench.py gives each one a limit).
+#include "engine_options.h"
 #include "exact_mis.h"
+#include "graph_reader.h"
 #include "graph_view.h"
 #include "vector.h"
 
@@ -18,66 +20,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Reads `p edge N M` / `p col N M` and `e U V` lines into g; false when
-// the file cannot be read or has no valid header.
-bool read_col(const char *path, csr_graph &g)
+// Reads a graph file in any format the program reads (plain, DIMACS, PACE,
+// METIS, edge lists, Matrix Market; compressed or not) into g; false when
+// it can't be loaded.
+bool read_graph(const char *path, csr_graph &g)
 {
-    std::ifstream in(path);
-    if (!in)
+    load_result loaded{};
+    load_graph_file(path, &loaded);
+    if (loaded.status != load_ok)
         return false;
-    std::string line;
-    int n = 0;
-    std::vector<edge_node> edges;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string tag;
-        if (!(ls >> tag))
-            continue;
-        if (tag == "p") {
-            std::string format;
-            ls >> format >> n;
-        } else if (tag == "e") {
-            int u = 0, v = 0;
-            if (ls >> u >> v && u != v && u >= 1 && v >= 1)
-                edges.push_back({u, v, nullptr});
-        }
-    }
-    if (n < 1)
-        return false;
-    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
-        edges[i].link = &edges[i + 1];
-    for (const edge_node &e : edges)
-        if (e.from > n || e.to > n)
-            return false;
-    return build_graph_view(g, n, edges.empty() ? nullptr : edges.data());
-}
-
-bool switch_off(const char *name, branch_rules &r)
-{
-    const struct {
-        const char *name;
-        bool branch_rules::*rule;
-    } table[] = {{"degree", &branch_rules::degree},
-                 {"dominance", &branch_rules::dominance},
-                 {"fold", &branch_rules::fold},
-                 {"twin", &branch_rules::twin},
-                 {"funnel", &branch_rules::funnel},
-                 {"desk", &branch_rules::desk},
-                 {"unconfined", &branch_rules::unconfined},
-                 {"lp", &branch_rules::lp}};
-    for (const auto &t : table)
-        if (std::strcmp(name, t.name) == 0) {
-            r.*(t.rule) = false;
-            return true;
-        }
-    return false;
+    const bool built = build_graph_view(g, loaded.node_count, loaded.edges);
+    free_list(loaded.edges);
+    std::free(loaded.node_ids);
+    return built;
 }
 
 } // namespace
@@ -93,7 +53,9 @@ int main(int argc, char **argv)
         } else if (std::strcmp(argv[i], "--dense-vertices") == 0 && i + 1 < argc) {
             options.dense_vertices = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--no") == 0 && i + 1 < argc) {
-            if (!switch_off(argv[++i], options.branch_reduce_rules)) {
+            std::string error;
+            ++i;
+            if (!set_engine_option(options, std::string("branch_") + argv[i], "off", error)) {
                 std::fprintf(stderr, "alpha_bench: unknown rule %s\n", argv[i]);
                 return 2;
             }
@@ -102,14 +64,14 @@ int main(int argc, char **argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: alpha_bench [--solver new|old] [--no RULE]... FILE.col...\n");
+        std::fprintf(stderr, "usage: alpha_bench [--solver new|old] [--no RULE]... FILE...\n");
         return 2;
     }
     int status = 0;
     for (const char *path : files) {
         csr_graph g;
-        if (!read_col(path, g)) {
-            std::fprintf(stderr, "%s: cannot read a DIMACS graph\n", path);
+        if (!read_graph(path, g)) {
+            std::fprintf(stderr, "%s: cannot read the graph\n", path);
             status = 1;
             continue;
         }

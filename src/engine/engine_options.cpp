@@ -34,42 +34,24 @@ engine_option knob(const char *name, long long min, long long max, const char *m
     return engine_option{name, min, max, meaning, labels, get_field<field>, set_field<field>};
 }
 
-// The reduction rules, one knob each.
-template <bool reduction_rules::*rule>
+// A rule of one of the rule sets (the kernel's reduction_rules, the branch
+// and reduce's branch_rules), one knob each.
+template <auto group, auto rule>
 long long get_rule(const engine_options &o)
 {
-    return o.rules.*rule ? 1 : 0;
+    return (o.*group).*rule ? 1 : 0;
 }
 
-template <bool reduction_rules::*rule>
+template <auto group, auto rule>
 void set_rule(engine_options &o, long long value)
 {
-    o.rules.*rule = value != 0;
+    (o.*group).*rule = value != 0;
 }
 
-template <bool reduction_rules::*rule>
+template <auto group, auto rule>
 engine_option rule_knob(const char *name, const char *meaning)
 {
-    return engine_option{name, 0, 1, meaning, "off,on", get_rule<rule>, set_rule<rule>};
-}
-
-// The branch and reduce's rules, one knob each.
-template <bool branch_rules::*rule>
-long long get_branch_rule(const engine_options &o)
-{
-    return o.branch_reduce_rules.*rule ? 1 : 0;
-}
-
-template <bool branch_rules::*rule>
-void set_branch_rule(engine_options &o, long long value)
-{
-    o.branch_reduce_rules.*rule = value != 0;
-}
-
-template <bool branch_rules::*rule>
-engine_option branch_rule_knob(const char *name, const char *meaning)
-{
-    return engine_option{name, 0, 1, meaning, "off,on", get_branch_rule<rule>, set_branch_rule<rule>};
+    return engine_option{name, 0, 1, meaning, "off,on", get_rule<group, rule>, set_rule<group, rule>};
 }
 
 // The value of `text` among the comma-separated labels, or -1.
@@ -107,9 +89,10 @@ const std::vector<engine_option> &engine_option_table()
         knob<&engine_options::dense_size_budget>("dense_size_budget", 0, LLONG_MAX,
                                                  "bitset nodes for a class's size before the exact solver takes it "
                                                  "(0: no limit)"),
-        rule_knob<&reduction_rules::degree>("reduce_degree", "reduction: degree 0, 1, and 2 in a triangle"),
-        rule_knob<&reduction_rules::fold>("reduce_fold", "reduction: folding degree 2"),
-        rule_knob<&reduction_rules::domination>("reduce_domination", "reduction: domination"),
+        rule_knob<&engine_options::rules, &reduction_rules::degree>("reduce_degree",
+                                                                    "reduction: degree 0, 1, and 2 in a triangle"),
+        rule_knob<&engine_options::rules, &reduction_rules::fold>("reduce_fold", "reduction: folding degree 2"),
+        rule_knob<&engine_options::rules, &reduction_rules::domination>("reduce_domination", "reduction: domination"),
         knob<&engine_options::bipartite>("bipartite", 0, 1, "bipartite components by a matching", "off,on"),
         knob<&engine_options::dense_vertices>("dense_vertices", 0, INT_MAX,
                                               "components of at most this many vertices go to the bitset search"),
@@ -124,17 +107,23 @@ const std::vector<engine_option> &engine_option_table()
                                               "bitset nodes before a question gets the clique LP (0: at once)"),
         knob<&engine_options::local_search_steps>("local_search_steps", 0, LLONG_MAX,
                                                   "local-search perturbations before a clique LP"),
-        knob<&engine_options::branch_reduce>("branch_reduce", 0, 1,
-                                             "branch and reduce on one dynamic graph, or the older branching",
-                                             "off,on"),
-        branch_rule_knob<&branch_rules::degree>("branch_degree", "branch and reduce: degree 0 and 1"),
-        branch_rule_knob<&branch_rules::dominance>("branch_dominance", "branch and reduce: dominance"),
-        branch_rule_knob<&branch_rules::fold>("branch_fold", "branch and reduce: folding degree 2"),
-        branch_rule_knob<&branch_rules::twin>("branch_twin", "branch and reduce: twins of degree 3"),
-        branch_rule_knob<&branch_rules::funnel>("branch_funnel", "branch and reduce: funnels"),
-        branch_rule_knob<&branch_rules::desk>("branch_desk", "branch and reduce: desks"),
-        branch_rule_knob<&branch_rules::unconfined>("branch_unconfined", "branch and reduce: unconfined vertices"),
-        branch_rule_knob<&branch_rules::lp>("branch_lp", "branch and reduce: the LP relaxation's crown"),
+        knob<&engine_options::branch_reduce>(
+            "branch_reduce", 0, 1, "branch and reduce on one dynamic graph, or the older branching", "off,on"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::degree>("branch_degree",
+                                                                               "branch and reduce: degree 0 and 1"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::dominance>("branch_dominance",
+                                                                                  "branch and reduce: dominance"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::fold>("branch_fold",
+                                                                             "branch and reduce: folding degree 2"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::twin>("branch_twin",
+                                                                             "branch and reduce: twins of degree 3"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::funnel>("branch_funnel",
+                                                                               "branch and reduce: funnels"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::desk>("branch_desk", "branch and reduce: desks"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::unconfined>(
+            "branch_unconfined", "branch and reduce: unconfined vertices"),
+        rule_knob<&engine_options::branch_reduce_rules, &branch_rules::lp>(
+            "branch_lp", "branch and reduce: the LP relaxation's crown"),
         knob<&engine_options::branch_dense_vertices>("branch_dense_vertices", 0, 4096,
                                                      "the most vertices of a kernel handed whole to the bitset search"),
         knob<&engine_options::branch_dense_gap_percent>("branch_dense_gap_percent", 0, 100,
