@@ -134,6 +134,22 @@ class Graph:
             _, _, n, m = f.readline().split()
         self.n, self.m = int(n), int(m)
 
+    def id_rank(self):
+        """{the source file's node id: 1..n} for an edge list (ids in numeric order, as the
+        program numbers them), or None for files whose ids are already 1..n."""
+        opener = lzma.open if self.source.endswith(".xz") else open
+        ids = set()
+        with opener(self.source, "rt") as f:
+            for line in f:
+                s = line.split()
+                if not s or s[0][0] in "c%#":
+                    continue
+                if s[0] == "p":
+                    return None
+                if s[0] != s[1]:
+                    ids.update((int(s[0]), int(s[1])))
+        return {v: i + 1 for i, v in enumerate(sorted(ids))}
+
     def edges(self):
         with open(self.col) as f:
             f.readline()
@@ -174,14 +190,18 @@ def run_once(cmd, cap, memory=False, env=None, stdin=None):
             os.unlink(peak_file)
 
 
-def check_report(graph, out):
-    """(colours, first class size, problem or None) of a hueweaver report."""
+def check_report(graph, out, native=False):
+    """(colours, first class size, problem or None) of a hueweaver report; native: the report
+    of the original file, whose edge-list ids are mapped to 1..n first."""
     text = out.decode("ascii", "replace").splitlines()
     classes = [list(map(int, line.split(":", 1)[1].split())) for line in text
                if line.startswith("Nodes with common color:")]
     colours = next((int(line.split(":")[1]) for line in text if line.startswith("Number of colors:")), None)
     if colours is None or colours != len(classes):
         return None, None, "no report"
+    rank = graph.id_rank() if native else None
+    if rank is not None:
+        classes = [[rank.get(v, 0) for v in members] for members in classes]
     colour = [0] * (graph.n + 1)
     for c, members in enumerate(classes, 1):
         for v in members:
@@ -296,7 +316,7 @@ def main():
         colours = size = problem = None
         if seconds is not None:
             peak, status, out = first
-            colours, size, problem = check_report(g, out)
+            colours, size, problem = check_report(g, out, args.native)
             if problem is None and a is not None and size != a:
                 problem = f"first class {size}, published {a}"
             ok = problem is None and status == 0

@@ -32,13 +32,14 @@ struct engine_setup {
 
 namespace setup_options {
 
-// One thread, and the incremental bound from the first node, so that small
-// graphs reach it.
+// One thread, and the incremental bound and the tie-break's reduction log
+// from the first node and vertex, so that small graphs reach them.
 inline engine_options base()
 {
     engine_options o;
     o.threads = 1;
     o.incremental_bound_after = 0;
+    o.reduction_log_vertices = 0;
     return o;
 }
 
@@ -179,9 +180,10 @@ inline const std::vector<engine_setup> &engine_setups()
         {"sparse_clique_lp_on_every_question", with_lp(sparse(true, true, true, true)), e | f},
         {"sparse_clique_lp_without_reductions_or_local_search_on_2_threads",
          on_threads(set(with_lp(sparse(false, false, false, false)), &engine_options::local_search_steps, 0), 2, 0), e},
-        {"sparse_older_branching_on_2_threads", on_threads(older_branching(branching(sparse(true, true, true, false))), 2, 0),
-         e | f},
-        {"sparse_older_branching_without_reductions", older_branching(branching(sparse(false, false, false, false))), e},
+        {"sparse_older_branching_on_2_threads",
+         on_threads(older_branching(branching(sparse(true, true, true, false))), 2, 0), e | f},
+        {"sparse_older_branching_without_reductions", older_branching(branching(sparse(false, false, false, false))),
+         e},
         {"automatic_older_branching", older_branching(base()), e},
         {"sparse_dynamic_branching_all_its_rules_and_the_funnel",
          dynamic_branching(branch_rules{true, true, true, true, true, true, true, true}), e | f},
@@ -200,8 +202,8 @@ inline const std::vector<engine_setup> &engine_setups()
         // The tie-break's loose components: each question an exact search
         // (no reduction log); every loose component walked by clauses where
         // a cover proves its witness; none walked.
-        {"sparse_tie_break_without_the_reduction_log", set(sparse(true, true, true, true), &engine_options::reduction_log, false),
-         e | f},
+        {"sparse_tie_break_without_the_reduction_log",
+         set(sparse(true, true, true, true), &engine_options::reduction_log, false), e | f},
         {"sparse_cover_walk_on_every_loose_component",
          set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0), e | f},
         {"sparse_cover_walk_never", set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, -1), e},

@@ -130,6 +130,8 @@ const std::vector<engine_option> &engine_option_table()
                                                         "... when its clique cover is within this % of a found set"),
         knob<&engine_options::reduction_log>("reduction_log", 0, 1,
                                              "tie-break decisions of loose components on a reduction log", "off,on"),
+        knob<&engine_options::reduction_log_vertices>("reduction_log_vertices", 0, INT_MAX,
+                                                      "the fewest loose candidates a class needs for the log"),
         knob<&engine_options::cover_walk_kernel>("cover_walk_kernel", -1, INT_MAX,
                                                  "the fewest kernel vertices walked by clauses (0: all; -1: never)"),
         knob<&engine_options::clique_order>("clique_order", static_cast<long long>(clique_order_rule::never),

@@ -137,6 +137,14 @@ struct engine_options {
     // of an exact search of the component per question. Measured on
     // email-Enron: class 1 5.4 s -> 0.2 s, class 2 8.0 s -> 0.3 s.
     bool reduction_log = true;
+    // ... when the class has at least this many loose candidates. Below,
+    // the log's kernel solves cost more than the questions they replace
+    // (mis_bench, one thread, log on against off: gnm-300-750, 300 loose,
+    // 1.01 s against 0.91; vc-exact_049, 200, 9.7 against 8.2; vc-exact_019
+    // and 071 the same), while from a few thousand on it pays many times
+    // (vc-exact_001, 6,160 vertices: 0.22 s against 0.87; vc-exact_039,
+    // 6,795: 0.22 against 8.8). 1,024 lies between; not measured closer.
+    int reduction_log_vertices = 1024;
     // Loose components whose kernel on the log keeps at least this many
     // vertices are walked by clauses when a cover by cliques proves their
     // witness maximum (cover_walk.h); 0: every loose component; -1: never.

@@ -237,14 +237,16 @@ bool tie_break::search(int v, bool include, search_env &env, tie_break_stats &st
 }
 
 // Builds the reduction log over the loose candidates (whole components of
-// the candidates, so the log's graph holds every neighbour of its vertices).
+// the candidates, so the log's graph holds every neighbour of its vertices),
+// when there are at least reduction_log_vertices of them; otherwise log_
+// stays empty and each question is an exact search of its component.
 void tie_break::build_log(const int *candidates, int count, search_env &env, tie_break_stats &stats)
 {
     loose_ids_.clear();
     for (int i = 0; i < count; ++i)
         if (loose_[at(candidates[i])])
             loose_ids_.push_back(candidates[i]);
-    if (loose_ids_.empty())
+    if (loose_ids_.empty() || static_cast<long long>(loose_ids_.size()) < env.options.reduction_log_vertices)
         return;
     for (std::size_t i = 0; i < loose_ids_.size(); ++i)
         log_id_[at(loose_ids_[i])] = static_cast<int>(i);
