@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <lzma.h>
 #include "colouring_checker.h"
 #include "compress.h"
 
@@ -1041,6 +1044,91 @@ TEST_F(Cli, SampleGraphsColourProperly)
         ASSERT_TRUE(classes.has_value()) << got.out;
         EXPECT_EQ(check_colouring(n, edges, *classes), "");
         EXPECT_EQ(check_greedy_maximum(n, edges, *classes), "");
+    }
+}
+
+// A published PACE graph (`.gr.xz`) read by the test itself, through
+// liblzma and its own reading of the `p td` layout, as ground truth for the
+// checkers. False when the file is not there or not whole.
+bool read_pace_xz(const fs::path &path, int &n, edge_pairs &edges)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK)
+        return false;
+    stream.next_in = reinterpret_cast<const std::uint8_t *>(packed.data());
+    stream.avail_in = packed.size();
+    std::string text;
+    std::vector<char> block(1 << 16);
+    lzma_ret status = LZMA_OK;
+    while (status == LZMA_OK) {
+        stream.next_out = reinterpret_cast<std::uint8_t *>(block.data());
+        stream.avail_out = block.size();
+        status = lzma_code(&stream, LZMA_FINISH);
+        text.append(block.data(), block.size() - stream.avail_out);
+    }
+    lzma_end(&stream);
+    if (status != LZMA_STREAM_END)
+        return false;
+    std::istringstream lines(text);
+    n = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first == "c")
+            continue;
+        if (first == "p") {
+            std::string format;
+            words >> format >> n;
+            continue;
+        }
+        int b = 0;
+        words >> b;
+        edges.emplace_back(std::stoi(first), b);
+    }
+    return n > 0;
+}
+
+// Published PACE 2019 graphs that the program colours within a second, read
+// as they come (xz): every class independent, the classes disjoint and
+// covering, and the first class the published independence number (the
+// README of the shared graphs). The later classes' maximality is checked on
+// small graphs elsewhere; here it would need an exact solver of the test's
+// own. Skipped where the shared graphs are not kept.
+TEST_F(Cli, PublishedPaceGraphsGetTheirPublishedFirstClass)
+{
+    const struct {
+        const char *name;
+        int nodes;
+        int alpha;
+    } graphs[] = {{"vc-exact_001", 6160, 3574},
+                  {"vc-exact_003", 60541, 48351},
+                  {"vc-exact_007", 8794, 4397},
+                  {"vc-exact_021", 24765, 19655}};
+    std::string place;
+    std::istringstream places(HUEWEAVER_REAL_GRAPHS);
+    for (std::string p; std::getline(places, p, ':') && place.empty();)
+        if (fs::exists(fs::path(p) / "pace2019"))
+            place = p;
+    if (place.empty())
+        GTEST_SKIP() << "the shared PACE graphs are not here";
+    for (const auto &g : graphs) {
+        SCOPED_TRACE(g.name);
+        const fs::path path = fs::path(place) / "pace2019" / (std::string(g.name) + ".gr.xz");
+        int n = 0;
+        edge_pairs edges;
+        ASSERT_TRUE(read_pace_xz(path, n, edges));
+        ASSERT_EQ(n, g.nodes);
+        run_result got = run_program(dir, {path.string()});
+        ASSERT_EQ(got.status, 0) << got.out;
+        auto classes = parse_report(got.out, n);
+        ASSERT_TRUE(classes.has_value()) << got.out.substr(0, 200);
+        EXPECT_EQ(check_colouring(n, edges, *classes), "");
+        ASSERT_FALSE(classes->empty());
+        EXPECT_EQ(static_cast<int>(classes->front().size()), g.alpha);
     }
 }
 
