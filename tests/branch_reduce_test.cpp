@@ -4,6 +4,7 @@
 // restores the graph exactly; and the whole search honours exact_maximum's
 // contract with each rule switched off in turn.
 #include "branch_graph.h"
+#include "brute_force.h"
 #include "branch_reduce.h"
 #include "exact_mis.h"
 #include "graph_view.h"
@@ -24,20 +25,18 @@ namespace {
 
 using edge_list = std::vector<std::pair<int, int>>; // vertices 0..n-1
 
+// The engine's arrays of a graph on vertices 0..n-1.
 csr_graph make_graph(int n, const edge_list &edges)
 {
-    std::vector<edge_node> list;
+    edge_pairs numbered;
     for (auto [a, b] : edges)
-        list.push_back({a + 1, b + 1, nullptr});
-    for (std::size_t i = 0; i + 1 < list.size(); ++i)
-        list[i].link = &list[i + 1];
-    csr_graph g;
-    build_graph_view(g, n, list.empty() ? nullptr : list.data());
-    return g;
+        numbered.emplace_back(a + 1, b + 1);
+    return make_csr(n, numbered);
 }
 
-// A maximum independent set among the vertices of `allowed` (a mask), by
-// branching on the lowest vertex.
+// A maximum independent set itself (brute_force.h gives only the size) among
+// the vertices of `allowed` (a mask), by branching on the lowest vertex: the
+// kernel's set to lift.
 std::uint32_t best_set(const std::vector<std::uint32_t> &adj, std::uint32_t allowed)
 {
     if (allowed == 0)
@@ -46,15 +45,6 @@ std::uint32_t best_set(const std::vector<std::uint32_t> &adj, std::uint32_t allo
     const std::uint32_t without = best_set(adj, allowed & ~(std::uint32_t{1} << v));
     const std::uint32_t with = best_set(adj, allowed & ~adj[v] & ~(std::uint32_t{1} << v)) | (std::uint32_t{1} << v);
     return std::popcount(with) > std::popcount(without) ? with : without;
-}
-
-std::vector<std::uint32_t> masks(const csr_graph &g)
-{
-    std::vector<std::uint32_t> adj(g.size, 0);
-    for (int v = 0; v < g.size; ++v)
-        for (const int *u = g.begin(v); u != g.end(v); ++u)
-            adj[v] |= std::uint32_t{1} << *u;
-    return adj;
 }
 
 std::string describe(int n, const edge_list &edges, int lower = -1, int stop_at = -1)
@@ -117,8 +107,8 @@ void check_reduction(int n, const edge_list &edges, const branch_rules &rules)
 {
     SCOPED_TRACE(describe(n, edges));
     const csr_graph g = make_graph(n, edges);
-    const auto adj = masks(g);
-    const int alpha = std::popcount(best_set(adj, (std::uint32_t{1} << n) - 1));
+    const std::vector<vertex_mask> adj = neighbour_masks(g);
+    const int alpha = brute_max_independent(adj, all_of(n));
     branch_graph k;
     k.load(g);
     branch_rule_stats stats;
@@ -274,8 +264,8 @@ void check_contract(int n, const edge_list &edges, const engine_options &options
     search_env env;
     env.options = options;
     const csr_graph g = make_graph(n, edges);
-    const auto adj = masks(g);
-    const int alpha = std::popcount(best_set(adj, (std::uint32_t{1} << n) - 1));
+    const std::vector<vertex_mask> adj = neighbour_masks(g);
+    const int alpha = brute_max_independent(adj, all_of(n));
     for (int lower = 0; lower <= alpha; ++lower)
         for (int stop_at : {0, alpha}) {
             SCOPED_TRACE(describe(n, edges, lower, stop_at));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cover_walk.h"
+#include "brute_force.h"
 #include "graph_view.h"
 
 namespace {
@@ -63,24 +64,10 @@ csr_graph to_csr(const std::vector<unsigned> &row, int n)
     return c;
 }
 
-// The largest independent set within `within`.
+// The largest independent set within `within` (rows of n vertices).
 int brute_alpha(const std::vector<unsigned> &row, int n, unsigned within)
 {
-    int best = 0;
-    for (unsigned s = within;; s = (s - 1) & within) {
-        const int size = __builtin_popcount(s);
-        if (size > best) {
-            bool independent = true;
-            for (int v = 0; v < n && independent; ++v)
-                if (s >> v & 1)
-                    independent = (row[static_cast<std::size_t>(v)] & s) == 0;
-            if (independent)
-                best = size;
-        }
-        if (s == 0)
-            break;
-    }
-    return best;
+    return brute_max_independent(std::vector<vertex_mask>(row.begin(), row.begin() + n), within);
 }
 
 // The connected components of the graph, each ascending.

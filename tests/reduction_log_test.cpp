@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "brute_force.h"
 #include "graph_view.h"
 #include "reduction_log.h"
 
@@ -48,21 +49,7 @@ csr_graph to_csr(const small_graph &g)
 // The largest independent set within the vertices of `within`.
 int brute_alpha(const small_graph &g, unsigned within)
 {
-    int best = 0;
-    for (unsigned s = within;; s = (s - 1) & within) {
-        int size = __builtin_popcount(s);
-        if (size > best) {
-            bool independent = true;
-            for (int v = 0; v < g.n && independent; ++v)
-                if (s >> v & 1)
-                    independent = (g.row[static_cast<std::size_t>(v)] & s) == 0;
-            if (independent)
-                best = size;
-        }
-        if (s == 0)
-            break;
-    }
-    return best;
+    return brute_max_independent(std::vector<vertex_mask>(g.row.begin(), g.row.end()), within);
 }
 
 // Checks the log's answer against the graph left: alpha exact, and its set a
