@@ -39,16 +39,14 @@ import lzma
 import os
 import platform
 import re
-import signal
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+from sparse_bench import run_once  # the capped, timed run of one command
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
-GNU_TIME = "/usr/bin/time"
 MIB = 1 << 20
 
 
@@ -156,38 +154,6 @@ class Graph:
             for line in f:
                 _, a, b = line.split()
                 yield int(a), int(b)
-
-
-def run_once(cmd, cap, memory=False, env=None, stdin=None):
-    """(wall seconds or None past the cap, peak KiB or None, exit status, stdout bytes)."""
-    peak_file = None
-    if memory and os.access(GNU_TIME, os.X_OK):
-        fd, peak_file = tempfile.mkstemp(prefix="real_bench_peak_")
-        os.close(fd)
-        cmd = [GNU_TIME, "-f", "%M", "-o", peak_file] + cmd
-    infile = open(stdin, "rb") if stdin else subprocess.DEVNULL
-    try:
-        start = time.perf_counter()
-        proc = subprocess.Popen(cmd, stdin=infile, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                start_new_session=True, env=env)
-        try:
-            out, _ = proc.communicate(timeout=cap)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.communicate()
-            return None, None, None, b""
-        seconds = time.perf_counter() - start
-        peak = None
-        if peak_file:
-            with open(peak_file) as f:
-                words = f.read().split()
-            peak = int(words[-1]) if words and words[-1].isdigit() else None
-        return seconds, peak, proc.returncode, out
-    finally:
-        if stdin:
-            infile.close()
-        if peak_file:
-            os.unlink(peak_file)
 
 
 def check_report(graph, out, native=False):

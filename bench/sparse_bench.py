@@ -106,10 +106,11 @@ class Run:
         return self.seconds is None
 
 
-def run_once(cmd, cap, memory=False, env=None):
+def run_once(cmd, cap, memory=False, env=None, stdin=None):
     """(wall seconds or None past the cap, peak KiB or None, exit status, stdout bytes).
 
     env, when given, is the program's whole environment; else it inherits this process's.
+    stdin, when given, is a file the program reads on standard input; else it reads nothing.
 
     The program runs in a session of its own so that, past the cap, the whole group is killed:
     under GNU time, killing only `time` would leave the program running on. The seconds are
@@ -121,9 +122,10 @@ def run_once(cmd, cap, memory=False, env=None):
         fd, peak_file = tempfile.mkstemp(prefix="sparse_bench_peak_")
         os.close(fd)
         cmd = [GNU_TIME, "-f", "%M", "-o", peak_file] + cmd
+    infile = open(stdin, "rb") if stdin else subprocess.DEVNULL
     try:
         start = time.perf_counter()
-        proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        proc = subprocess.Popen(cmd, stdin=infile, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 start_new_session=True, env=env)
         try:
             out, _ = proc.communicate(timeout=cap)
@@ -140,6 +142,8 @@ def run_once(cmd, cap, memory=False, env=None):
             peak = int(words[-1]) if words and words[-1].isdigit() else None
         return seconds, peak, proc.returncode, out
     finally:
+        if stdin:
+            infile.close()
         if peak_file:
             os.unlink(peak_file)
 
