@@ -92,8 +92,15 @@ std::vector<std::vector<int>> components(const csr_graph &g)
     return parts;
 }
 
-TEST(CoverWalk, DecidesAsTheLargestSetsAllow)
+// Each question answered by the clause search alone, and by exchanges first
+// where a short chain reaches an agreeing set.
+class CoverWalkDecides : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, CoverWalkDecides, ::testing::Values(-1, 1, 6));
+
+TEST_P(CoverWalkDecides, AsTheLargestSetsAllow)
 {
+    const int exchanges = GetParam();
     std::mt19937 rng(5);
     const int rounds = 1500;
     int missed = 0;
@@ -103,7 +110,7 @@ TEST(CoverWalk, DecidesAsTheLargestSetsAllow)
         const csr_graph c = to_csr(g.row, n);
         // The cover is looked for heuristically; a graph where it is not found
         // goes to the reduction log in the tie-break, and is left out here.
-        cover_walk walk(c);
+        cover_walk walk(c, exchanges);
         bool covered = true;
         for (const auto &part : components(c))
             covered = walk.try_add(part, g.in_witness, 1 << 20) && covered;
@@ -144,7 +151,7 @@ TEST(CoverWalk, RefusesAWitnessNoCoverMatches)
         row[static_cast<std::size_t>((v + 1) % 5)] |= 1u << v;
     }
     const csr_graph c = to_csr(row, 5);
-    cover_walk walk(c);
+    cover_walk walk(c, 6);
     EXPECT_FALSE(walk.try_add({0, 1, 2, 3, 4}, {1, 0, 1, 0, 0}, 1 << 20));
     EXPECT_FALSE(walk.manages(0));
 }

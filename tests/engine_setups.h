@@ -206,6 +206,10 @@ inline const std::vector<engine_setup> &engine_setups()
          set(sparse(true, true, true, true), &engine_options::reduction_log, false), e | f},
         {"sparse_cover_walk_on_every_loose_component",
          set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0), e | f},
+        {"sparse_cover_walk_every_question_to_the_clause_search",
+         set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
+             &engine_options::cover_walk_exchanges, -1),
+         e | f},
         {"sparse_cover_walk_never", set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, -1), e},
     };
     return all;

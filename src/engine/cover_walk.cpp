@@ -9,9 +9,13 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // stands (iterative deepening: most need none or one exchange; the SAT
 // graphs' last few needed up to six).
 constexpr int max_chain = 6;
+
+// The adjacency tests one question's exchanges may spend before the clause
+// search answers it instead.
+constexpr long long exchange_work_limit = 512;
 } // namespace
 
-cover_walk::cover_walk(const csr_graph &g) : g_(g), local_(at(g.size), -1) {}
+cover_walk::cover_walk(const csr_graph &g, int exchanges) : g_(g), local_(at(g.size), -1), exchanges_(exchanges) {}
 
 // Whether local u can join the clique around local witness vertex w:
 // adjacent to every member.
@@ -187,8 +191,107 @@ void cover_walk::start()
             clause.push_back(clause_search::literal(x, true));
         search_->add_clause(clause.data(), static_cast<int>(clause.size()));
     }
-    std::vector<std::vector<int>>().swap(group_);
     std::vector<move>().swap(moves_);
+    decided_.assign(at(n), -1);
+}
+
+void cover_walk::flip(int l)
+{
+    model_[at(l)] ^= 1;
+    flips_.push_back(l);
+}
+
+// Gives clique (a witness vertex's, with no member in model_) a member whose
+// neighbours in model_ (at most two, and none decided in or in a clique this
+// chain already filled) leave, and fills their cliques the same way, to
+// depth exchanges below this one. On false, model_ is as it was.
+//
+// Invariant kept: model_ is independent and holds exactly one member of each
+// clique but the ones waiting to be filled, and agrees with every decision.
+bool cover_walk::fill(int clique, int depth, long long &work)
+{
+    if (work > exchange_work_limit)
+        return false;
+    std::vector<int> blockers;
+    for (int y : group_[at(clique)]) {
+        if (decided_[at(y)] == 0)
+            continue;
+        blockers.clear();
+        bool usable = true;
+        const int a = ids_[at(y)];
+        for (const int *x = g_.begin(a); x != g_.end(a) && usable; ++x) {
+            ++work;
+            const int z = local_[at(*x)];
+            if (z < 0 || model_[at(z)] == 0)
+                continue;
+            usable = decided_[at(z)] != 1 && std::find(banned_.begin(), banned_.end(), owner_[at(z)]) == banned_.end();
+            blockers.push_back(z);
+        }
+        if (!usable || blockers.size() > (depth == 0 ? 0u : 2u))
+            continue;
+        const std::size_t flips = flips_.size();
+        const std::size_t banned = banned_.size();
+        for (int z : blockers)
+            flip(z);
+        flip(y);
+        banned_.push_back(clique);
+        bool filled = true;
+        for (std::size_t i = 0; i < blockers.size() && filled; ++i)
+            filled = fill(owner_[at(blockers[i])], depth - 1, work);
+        if (filled)
+            return true;
+        while (flips_.size() > flips) {
+            model_[at(flips_.back())] ^= 1;
+            flips_.pop_back();
+        }
+        banned_.resize(banned);
+    }
+    return false;
+}
+
+// Whether chains of exchanges turn model_ into a maximum set that has local
+// l in (or out, by in) and agrees with every decision; the chains grow one
+// exchange at a time (most questions need one or two), and give up after a
+// few hundred adjacency tests: the clause search then answers. On true
+// model_ is that set, else it is unchanged.
+bool cover_walk::exchange(int l, bool in)
+{
+    long long work = 0;
+    decided_[at(l)] = in ? 1 : 0;
+    bool done = false;
+    for (int depth = 0; depth <= exchanges_ && !done && work <= exchange_work_limit; ++depth) {
+        flips_.clear();
+        banned_.clear();
+        done = true;
+        flip(l);
+        if (in) {
+            // l's neighbours in the set leave (its clique's member among
+            // them), and every clique but l's needs a member again.
+            std::vector<int> leaving;
+            const int a = ids_[at(l)];
+            for (const int *x = g_.begin(a); x != g_.end(a); ++x) {
+                const int z = local_[at(*x)];
+                if (z >= 0 && model_[at(z)] != 0)
+                    leaving.push_back(z);
+                done = done && (z < 0 || model_[at(z)] == 0 || decided_[at(z)] != 1);
+            }
+            for (int z : leaving)
+                flip(z);
+            banned_.push_back(owner_[at(l)]);
+            for (std::size_t i = 0; i < leaving.size() && done; ++i)
+                if (owner_[at(leaving[i])] != owner_[at(l)])
+                    done = fill(owner_[at(leaving[i])], depth, work);
+        } else {
+            done = fill(owner_[at(l)], depth, work);
+        }
+        if (!done)
+            while (!flips_.empty()) {
+                model_[at(flips_.back())] ^= 1;
+                flips_.pop_back();
+            }
+    }
+    decided_[at(l)] = -1;
+    return done;
 }
 
 bool cover_walk::decide(int v, bool want_in, cover_walk_stats &stats)
@@ -199,7 +302,13 @@ bool cover_walk::decide(int v, bool want_in, cover_walk_stats &stats)
     if ((model_[at(l)] != 0) != want_in) {
         ++stats.questions;
         assumption_.assign(1, clause_search::literal(l, want_in));
-        if (search_->solve(assumption_, -1, stats.search) == clause_search::satisfiable) {
+        if (exchanges_ >= 0 && exchange(l, want_in)) {
+            ++stats.questions_yes;
+            ++stats.exchanged;
+            // The clause search's next model starts from this set.
+            for (int x : flips_)
+                search_->set_phase(x, model_[at(x)] != 0);
+        } else if (search_->solve(assumption_, -1, stats.search) == clause_search::satisfiable) {
             ++stats.questions_yes;
             for (std::size_t i = 0; i < model_.size(); ++i)
                 model_[i] = search_->value(static_cast<int>(i)) ? 1 : 0;
@@ -209,5 +318,6 @@ bool cover_walk::decide(int v, bool want_in, cover_walk_stats &stats)
     }
     const int unit = clause_search::literal(l, in);
     search_->add_clause(&unit, 1);
+    decided_[at(l)] = in ? 1 : 0;
     return in;
 }

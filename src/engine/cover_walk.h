@@ -15,6 +15,14 @@
 // per variable), and keep it after the reductions; a branch and bound asked
 // each decision afresh proves the same refutations again and again, where
 // the clause search keeps what it learnt.
+//
+// Most questions whose answer is yes are settled before the clause search is
+// asked: the current set is changed by a short chain of exchanges within the
+// cliques (the questioned vertex in or out, each clique left without a member
+// given another one whose neighbours in the set leave in turn) until it
+// agrees with the question. A yes from the clause search costs a whole model
+// (on vc-exact_075, 4,900 branching decisions per yes, where a no took none:
+// propagation refutes it), and was nearly all of the walk's time.
 #ifndef HUEWEAVER_ENGINE_COVER_WALK_H
 #define HUEWEAVER_ENGINE_COVER_WALK_H
 
@@ -29,6 +37,7 @@ struct cover_walk_stats {
     long long decisions = 0;
     long long questions = 0;     // decisions the current set disagreed with
     long long questions_yes = 0; // of them, the preferred decision was possible
+    long long exchanged = 0;     // of those, settled by exchanges, without the clause search
     clause_search_stats search;
 };
 
@@ -36,8 +45,10 @@ struct cover_walk_stats {
 // holds them all (their clauses share no variable).
 class cover_walk {
 public:
-    // g must outlive the walk. Throws std::bad_alloc.
-    explicit cover_walk(const csr_graph &g);
+    // g must outlive the walk. A question first tries chains of up to
+    // exchanges exchanges (< 0: never; every question to the clause search).
+    // Throws std::bad_alloc.
+    cover_walk(const csr_graph &g, int exchanges);
 
     // Looks for a cover of component (a connected component of the
     // candidates' graph g, ascending) by disjoint cliques, one around each
@@ -67,6 +78,9 @@ private:
     void apply(int clique, int out, int in);
     void rollback(std::size_t to);
     bool place(int u, int depth, long long &work, std::vector<int> &banned);
+    void flip(int l);
+    bool fill(int clique, int depth, long long &work);
+    bool exchange(int l, bool in);
 
     const csr_graph &g_;
     std::vector<int> ids_;                // local index -> vertex of g
@@ -77,6 +91,12 @@ private:
     std::unique_ptr<clause_search> search_;
     std::vector<int> assumption_;
     std::vector<move> moves_; // the exchanges of the vertex being placed, to undo
+    int exchanges_;
+    // After start(): per local vertex, 1 decided in, 0 decided out, -1 not
+    // yet; the questioned vertex holds its asked value while exchanges run.
+    std::vector<signed char> decided_;
+    std::vector<int> flips_;  // local vertices whose model_ bit a chain flipped, to undo
+    std::vector<int> banned_; // cliques a chain has given a new member
 };
 
 #endif

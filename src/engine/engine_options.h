@@ -151,6 +151,12 @@ struct engine_options {
     // Below 64 vertices the kernel's exact searches end sooner than the
     // walk's cover is built.
     int cover_walk_kernel = 64;
+    // A walked question first tries chains of up to this many exchanges
+    // within the cover's cliques (cover_walk.h); -1: every question to the
+    // clause search. vc-exact_075 coloured whole (one thread, mis_bench):
+    // 10.7-12.6 s with -1, 0.49-0.80 s with 6 (three runs each, side by
+    // side; 6 against 16 changed nothing but the time spent on failed chains).
+    int cover_walk_exchanges = 6;
 
     // ---- The bitset search (dense_search.h) ----
     clique_order_rule clique_order = clique_order_rule::measured;
