@@ -123,9 +123,7 @@ size_t find_slot(const edge_builder &builder, uint64_t key, uint64_t hash, uint6
 // Appends {a, b} to the list. False when memory or the budget runs out.
 bool append(edge_builder &builder, int a, int b)
 {
-    if (!budget_take(builder.budget, list_element_cost))
-        return false;
-    edge_node *element = create_node(a, b, nullptr);
+    edge_node *element = store_node(builder.store, a, b, nullptr);
     if (element == nullptr)
         return false;
     if (builder.tail == nullptr)
@@ -156,12 +154,22 @@ void handle_match(edge_builder &builder, const pending_edge &edge)
     }
 }
 
+// Releases the index only.
+void release_index(edge_builder &builder)
+{
+    std::free(builder.slots);
+    budget_give(builder.budget, builder.capacity * sizeof(uint64_t));
+    builder.slots = nullptr;
+    builder.capacity = 0;
+}
+
 } // namespace
 
 void builder_start(edge_builder &builder, memory_budget *budget)
 {
     builder.head = nullptr;
     builder.tail = nullptr;
+    store_start(builder.store, budget);
     builder.slots = nullptr;
     builder.capacity = 0;
     builder.used = 0;
@@ -231,13 +239,18 @@ bool edge_matched(const edge_builder &builder, int a, int b)
     return (builder.slots[at] & matched_flag) != 0;
 }
 
-edge_node *builder_finish(edge_builder &builder)
+edge_node *builder_finish(edge_builder &builder, edge_block **blocks)
 {
-    std::free(builder.slots);
-    budget_give(builder.budget, builder.capacity * sizeof(uint64_t));
+    release_index(builder);
     edge_node *list = builder.head;
+    *blocks = store_finish(builder.store);
     builder_start(builder, builder.budget);
     return list;
 }
 
-void builder_discard(edge_builder &builder) { free_list(builder_finish(builder)); }
+void builder_discard(edge_builder &builder)
+{
+    release_index(builder);
+    store_discard(builder.store);
+    builder_start(builder, builder.budget);
+}

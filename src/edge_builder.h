@@ -4,8 +4,8 @@
 //
 // The index is open addressing over normalised pairs (smaller endpoint in the
 // high half), linear probing, kept at most three quarters full: 11 to 21
-// bytes per distinct edge next to the 32 that each list element costs in the
-// heap. (Half full took 12 % more time on 10^7 edges, whole-process: the
+// bytes per distinct edge next to the 16 that each list element costs in its
+// block (edge_blocks.h). (Half full took 12 % more time on 10^7 edges, whole-process: the
 // larger tables' fresh pages cost more than the longer probes, which mostly
 // stay within a cache line.) On a
 // big file nearly every probe misses the cache, so pairs are taken in
@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "edge_blocks.h"
 #include "vector.h"
 
 struct memory_budget {
@@ -50,10 +51,6 @@ size_t default_memory_budget();
 // misses too (and every page is a fault of its own).
 void *index_table(size_t bytes);
 
-// What one list element costs in the heap, as charged: the element and the
-// allocator's header, rounded to its 16-byte granules.
-constexpr size_t list_element_cost = (sizeof(edge_node) + 8 + 15) / 16 * 16;
-
 constexpr size_t edge_batch = 32;
 
 struct pending_edge {
@@ -68,8 +65,9 @@ struct pending_edge {
 struct edge_builder {
     edge_node *head;
     edge_node *tail;
-    uint64_t *slots; // pair key + 1, with matched_flag once matched; 0 marks a free slot
-    size_t capacity; // a power of two, or 0 before the first pair
+    edge_store store; // holds the list's elements
+    uint64_t *slots;  // pair key + 1, with matched_flag once matched; 0 marks a free slot
+    size_t capacity;  // a power of two, or 0 before the first pair
     size_t used;
     bool has_empty_key; // the one pair whose key + 1 wraps to 0
     memory_budget *budget;
@@ -104,9 +102,11 @@ bool flush_edges(edge_builder &builder);
 // After a flush: true when the added pair {a, b} has been matched.
 bool edge_matched(const edge_builder &builder, int a, int b);
 
-// Releases the index and hands out the list (null when empty); the builder
-// is empty again.
-edge_node *builder_finish(edge_builder &builder);
+// Releases the index and hands out the list (null when empty), and in
+// *blocks the blocks that hold it (null when none), which the caller
+// releases with free_edge_blocks once done with the list; the builder is
+// empty again.
+edge_node *builder_finish(edge_builder &builder, edge_block **blocks);
 
 // Releases the index and the list.
 void builder_discard(edge_builder &builder);

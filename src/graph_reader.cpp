@@ -227,7 +227,7 @@ load_status read_graph(text_reader &reader, const load_options &options, load_re
         result->node_count = 0;
         return status;
     }
-    result->edges = builder_finish(builder);
+    result->edges = builder_finish(builder, &result->edge_blocks);
     return load_ok;
 }
 
@@ -237,6 +237,7 @@ void refuse_unopened(load_status status, load_result *result)
     result->status = status;
     result->node_count = 0;
     result->edges = nullptr;
+    result->edge_blocks = nullptr;
     result->detail[0] = '\0';
     result->node_ids = nullptr;
 }

@@ -35,7 +35,7 @@ loaded load_text(const std::string &text)
     loaded out{result.status, result.node_count, {}, result.detail};
     for (const edge_node *e = result.edges; e != nullptr; e = e->link)
         out.edges.emplace_back(e->from, e->to);
-    free_list(result.edges);
+    free_edge_blocks(result.edge_blocks);
     return out;
 }
 
@@ -159,7 +159,7 @@ loaded_graph load_bytes(const std::string &bytes, const read_as &how = {})
         out.edges.emplace_back(e->from, e->to);
     if (result.node_ids != nullptr)
         out.ids.assign(result.node_ids, result.node_ids + result.node_count);
-    free_list(result.edges);
+    free_edge_blocks(result.edge_blocks);
     std::free(result.node_ids);
     return out;
 }
@@ -374,8 +374,9 @@ TEST(GraphReader, MemoryBudgetStopsTheLoad)
                 read_as how = c.how;
                 how.unpack_ahead = ahead;
                 EXPECT_EQ(load_bytes(bytes, how).status, load_ok);
-                // The list alone takes 32 bytes an edge.
-                how.memory_limit = 32 * n;
+                // The list's elements take 16 bytes an edge and the index
+                // more than 8, so together they pass 16 bytes an edge.
+                how.memory_limit = 16 * n;
                 loaded_graph got = load_bytes(bytes, how);
                 EXPECT_EQ(got.status, load_no_memory);
                 EXPECT_TRUE(got.edges.empty());
@@ -445,7 +446,7 @@ TEST(GraphReader, PublishedPaceFile)
     }
     // 819 edge lines, 21 of which repeat an earlier pair.
     EXPECT_EQ(edges, 798u);
-    free_list(result.edges);
+    free_edge_blocks(result.edge_blocks);
 }
 
 } // namespace
