@@ -1,5 +1,6 @@
 #include "edge_blocks.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -42,6 +43,7 @@ void *block_memory(size_t bytes)
 
 void store_start(edge_store &store, memory_budget *budget)
 {
+    store.oldest = nullptr;
     store.newest = nullptr;
     store.next = nullptr;
     store.end = nullptr;
@@ -61,8 +63,12 @@ bool store_grow(edge_store &store)
         budget_give(store.budget, bytes);
         return false;
     }
-    block->older = store.newest;
+    block->newer = nullptr;
     block->bytes = bytes;
+    if (store.newest == nullptr)
+        store.oldest = block;
+    else
+        store.newest->newer = block;
     store.newest = block;
     store.next = elements_of(block);
     store.end = store.next + (bytes - header_bytes) / sizeof(edge_node);
@@ -71,16 +77,53 @@ bool store_grow(edge_store &store)
     return true;
 }
 
+store_place store_front(const edge_store &store)
+{
+    if (store.oldest == nullptr)
+        return {nullptr, nullptr, nullptr};
+    edge_node *first = elements_of(store.oldest);
+    return {store.oldest, first, first + (store.oldest->bytes - header_bytes) / sizeof(edge_node)};
+}
+
+edge_node *store_take(store_place &place)
+{
+    if (place.at == place.end) {
+        place.block = place.block->newer;
+        place.at = elements_of(place.block);
+        place.end = place.at + (place.block->bytes - header_bytes) / sizeof(edge_node);
+    }
+    return place.at++;
+}
+
+void store_truncate(edge_store &store, const store_place &place)
+{
+    if (place.block == nullptr) {
+        store_discard(store);
+        return;
+    }
+    for (edge_block *block = place.block->newer; block != nullptr; block = block->newer)
+        budget_give(store.budget, block->bytes);
+    free_edge_blocks(place.block->newer);
+    place.block->newer = nullptr;
+    store.newest = place.block;
+    store.next = place.at;
+    store.end = place.end;
+    // The next block twice the newest, as though the released ones had never
+    // been made.
+    const auto newest_elements = static_cast<size_t>(place.end - elements_of(place.block));
+    store.block_elements = std::min(largest_block_elements, std::max(first_block_elements, 2 * newest_elements));
+}
+
 edge_block *store_finish(edge_store &store)
 {
-    edge_block *blocks = store.newest;
+    edge_block *blocks = store.oldest;
     store_start(store, store.budget);
     return blocks;
 }
 
 void store_discard(edge_store &store)
 {
-    for (edge_block *block = store.newest; block != nullptr; block = block->older)
+    for (edge_block *block = store.oldest; block != nullptr; block = block->newer)
         budget_give(store.budget, block->bytes);
     free_edge_blocks(store_finish(store));
 }
@@ -88,8 +131,8 @@ void store_discard(edge_store &store)
 void free_edge_blocks(edge_block *blocks)
 {
     while (blocks != nullptr) {
-        edge_block *older = blocks->older;
+        edge_block *newer = blocks->newer;
         std::free(blocks);
-        blocks = older;
+        blocks = newer;
     }
 }

@@ -18,14 +18,17 @@
 
 struct memory_budget;
 
-// One block: a header, then its elements. Blocks form a chain, newest first.
+// One block: a header, then its elements. Blocks form a chain, oldest
+// first. Elements are handed out in the order of the chain and, within a
+// block, of their addresses.
 struct edge_block {
-    edge_block *older;
+    edge_block *newer;
     size_t bytes; // the whole block, header included, as charged
 };
 
 struct edge_store {
-    edge_block *newest;    // null before the first element
+    edge_block *oldest; // null before the first element
+    edge_block *newest;
     edge_node *next;       // the next unused element of the newest block ...
     edge_node *end;        // ... and the end of its elements
     size_t block_elements; // elements in the next block to be made
@@ -51,6 +54,26 @@ inline edge_node *store_node(edge_store &store, int from, int to, edge_node *lin
     element->link = link;
     return element;
 }
+
+// The place of one element in the store, for a walk over its elements in
+// the order they were handed out.
+struct store_place {
+    edge_block *block; // null before the first block
+    edge_node *at;
+    edge_node *end; // the end of block's elements
+};
+
+// The place of the store's first element.
+store_place store_front(const edge_store &store);
+
+// The element at place (which must be one the store has handed out), and
+// place moved on past it.
+edge_node *store_take(store_place &place);
+
+// Makes place the store's next unused element, as though the elements from
+// it on had never been handed out, and releases (and gives back to the
+// budget) the blocks after place's block.
+void store_truncate(edge_store &store, const store_place &place);
 
 // Hands out the store's blocks (null when it made none), for the caller to
 // release with free_edge_blocks; the store is empty again and its budget

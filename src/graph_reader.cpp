@@ -1,6 +1,8 @@
 #include "graph_reader.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +16,34 @@
 #include "text_reader.h"
 
 namespace {
+
+// What reading one endpoint of a plain file found.
+enum endpoint_read {
+    endpoint_found,
+    endpoint_none,    // the file ended
+    endpoint_invalid, // the word is no endpoint; the reason is filled
+};
+
+// Reads the next endpoint of a plain file (node count n) into *value and
+// the line it is on into *line: on the fast path when it applies, else as a
+// word that check_endpoint judges.
+endpoint_read read_endpoint(text_reader &reader, int n, load_result *result, int *value, long *line)
+{
+    uint64_t fast = 0;
+    if (read_plain_number(reader, false, 1, n < 0 ? INT_MAX : static_cast<uint64_t>(n), &fast)) {
+        *value = static_cast<int>(fast);
+        *line = reader.line;
+        return endpoint_found;
+    }
+    word w{};
+    if (!read_word(reader, w))
+        return endpoint_none;
+    if (!check_endpoint(w, n, result))
+        return endpoint_invalid;
+    *value = w.value;
+    *line = w.line;
+    return endpoint_found;
+}
 
 // Reads the plain format from the open reader: the node count, then pairs.
 load_status read_plain(text_reader &reader, edge_builder &builder, load_result *result)
@@ -31,19 +61,21 @@ load_status read_plain(text_reader &reader, edge_builder &builder, load_result *
     result->node_count = n;
 
     for (;;) {
-        word a{};
-        word b{};
-        if (!read_word(reader, a))
-            return load_ok;
-        if (!check_endpoint(a, n, result))
-            return load_invalid;
-        if (!read_word(reader, b)) {
-            reject(result, "line %ld: edge has only one node", a.line);
+        int a = 0;
+        int b = 0;
+        long line = 0;
+        long unused_line = 0;
+        const endpoint_read first = read_endpoint(reader, n, result, &a, &line);
+        if (first != endpoint_found)
+            return first == endpoint_none ? load_ok : load_invalid;
+        const endpoint_read second = read_endpoint(reader, n, result, &b, &unused_line);
+        if (second == endpoint_none) {
+            reject(result, "line %ld: edge has only one node", line);
             return load_invalid;
         }
-        if (!check_endpoint(b, n, result))
+        if (second == endpoint_invalid)
             return load_invalid;
-        if (!add_edge(builder, a.value, b.value))
+        if (!add_edge(builder, a, b))
             return load_no_memory;
     }
 }
