@@ -87,6 +87,29 @@ enum dimacs_family {
     family_pace,   // "p td", "p tw", "p sp"
 };
 
+// Reads an "e U V" line whose endpoints (in 1..n) pass on the fast path, the
+// reader at the line's first byte, into *a and *b, up to what follows V:
+// true when it did. False, having read nothing, when the line needs the
+// general path.
+bool read_fast_e_line(text_reader &reader, int n, int *a, int *b)
+{
+    const size_t start = reader.pos;
+    if (reader.len - start < 2 || reader.block[start] != 'e' || !is_space(reader.block[start + 1]) ||
+        reader.block[start + 1] == '\n')
+        return false;
+    ++reader.pos;
+    uint64_t first = 0;
+    uint64_t second = 0;
+    const auto high = static_cast<uint64_t>(n);
+    if (read_plain_number(reader, true, 1, high, &first) && read_plain_number(reader, true, 1, high, &second)) {
+        *a = static_cast<int>(first);
+        *b = static_cast<int>(second);
+        return true;
+    }
+    reader.pos = start;
+    return false;
+}
+
 // Reads the DIMACS edge format: "c" comment lines anywhere, one "p edge N M"
 // (or "p col N M") line before any edge, then "e U V" lines; blank lines are
 // allowed. M is read but not checked: many published files count each edge
@@ -97,6 +120,15 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, dimacs_famil
     bool have_problem = false;
     int n = 0;
     while (skip_to_content(reader, "c")) {
+        int a = 0;
+        int b = 0;
+        if (have_problem && read_fast_e_line(reader, n, &a, &b)) {
+            if (!check_line_end(reader, "'e'", result))
+                return load_invalid;
+            if (!add_edge(builder, a, b))
+                return load_no_memory;
+            continue;
+        }
         const long line = reader.line;
         word type{};
         read_word(reader, type, true);
