@@ -35,7 +35,7 @@ bool read_graph(const char *path, csr_graph &g)
     if (loaded.status != load_ok)
         return false;
     const bool built = build_graph_view(g, loaded.node_count, loaded.edges);
-    free_list(loaded.edges);
+    free_edge_blocks(loaded.edge_blocks);
     std::free(loaded.node_ids);
     return built;
 }

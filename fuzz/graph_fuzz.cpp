@@ -67,6 +67,7 @@
 // The driver and its globals, from src/main.cpp.
 int hueweaver_main(int argc, char **argv);
 extern edge_node *root_node;
+extern edge_block *root_blocks;
 extern int number_of_nodes;
 extern unsigned long long *node_ids;
 
@@ -725,10 +726,9 @@ void check_run(const load_result &truth, const edge_pairs &edges, const char *fo
     current_output = capture_stdout([&] { status = hueweaver_main(static_cast<int>(argv.size()) - 1, argv.data()); });
     // The driver leaves its edge list and ids behind when it fails after
     // loading.
-    if (root_node != nullptr) {
-        free_list(root_node);
-        root_node = nullptr;
-    }
+    free_edge_blocks(root_blocks);
+    root_blocks = nullptr;
+    root_node = nullptr;
     std::free(node_ids);
     node_ids = nullptr;
 
@@ -956,7 +956,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     if (truth.status != load_ok || truth.node_count <= largest_run)
         check_run(truth, edges, how.format_name);
 
-    free_list(truth.edges);
+    free_edge_blocks(truth.edge_blocks);
     std::free(truth.node_ids);
     return 0;
 }

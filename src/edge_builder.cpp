@@ -1,5 +1,7 @@
 #include "edge_builder.h"
 
+#include "edge_dedup.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -57,24 +59,6 @@ constexpr uint64_t empty_slot = 0;
 // the bit is masked off only in tables that have seen a match.
 constexpr uint64_t matched_flag = uint64_t{1} << 63;
 
-uint64_t pair_key(int a, int b)
-{
-    if (a > b)
-        std::swap(a, b);
-    return (uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b)) + 1;
-}
-
-// splitmix64's finaliser: consecutive node numbers spread over the table.
-uint64_t mix(uint64_t key)
-{
-    key ^= key >> 30;
-    key *= 0xbf58476d1ce4e5b9ULL;
-    key ^= key >> 27;
-    key *= 0x94d049bb133111ebULL;
-    key ^= key >> 31;
-    return key;
-}
-
 size_t slot_of(uint64_t key, size_t capacity) { return static_cast<size_t>(mix(key)) & (capacity - 1); }
 
 // The key bits of a slot: all of them, or all but matched_flag once the
@@ -120,12 +104,29 @@ size_t find_slot(const edge_builder &builder, uint64_t key, uint64_t hash, uint6
     return at;
 }
 
+// Whether a list whose repeats are removed at the end should have them
+// removed now: when the next block and the removal's own tables (about 9
+// bytes an element, and some megabytes) would not fit in the budget beside
+// the list, as happens when a file repeats its pairs many times over, and
+// the list has grown by an eighth since the last removal (a list of
+// distinct pairs near the bound is not gone over again and again).
+bool repeats_crowd_budget(const edge_builder &builder)
+{
+    const edge_store &store = builder.store;
+    if (builder.indexed || store.next != store.end || builder.distinct < builder.checked + builder.checked / 8 + 1024)
+        return false;
+    constexpr size_t slack = size_t{4} << 20;
+    const size_t coming = builder.distinct + store.block_elements;
+    const size_t needed = coming * 9 + store.block_elements * sizeof(edge_node) + slack;
+    return needed > builder.budget->limit - builder.budget->used;
+}
+
 // Appends {a, b} to the list. False when memory or the budget runs out.
 bool append(edge_builder &builder, int a, int b)
 {
-    if (!budget_take(builder.budget, list_element_cost))
+    if (repeats_crowd_budget(builder) && !remove_repeats(builder))
         return false;
-    edge_node *element = create_node(a, b, nullptr);
+    edge_node *element = store_node(builder.store, a, b, nullptr);
     if (element == nullptr)
         return false;
     if (builder.tail == nullptr)
@@ -156,12 +157,24 @@ void handle_match(edge_builder &builder, const pending_edge &edge)
     }
 }
 
+// Releases the index only.
+void release_index(edge_builder &builder)
+{
+    std::free(builder.slots);
+    budget_give(builder.budget, builder.capacity * sizeof(uint64_t));
+    builder.slots = nullptr;
+    builder.capacity = 0;
+}
+
 } // namespace
 
 void builder_start(edge_builder &builder, memory_budget *budget)
 {
     builder.head = nullptr;
     builder.tail = nullptr;
+    store_start(builder.store, budget);
+    builder.indexed = false;
+    builder.checked = 0;
     builder.slots = nullptr;
     builder.capacity = 0;
     builder.used = 0;
@@ -176,8 +189,12 @@ void builder_start(edge_builder &builder, memory_budget *budget)
     builder.pending_count = 0;
 }
 
+void builder_keep_index(edge_builder &builder) { builder.indexed = true; }
+
 bool flush_edges(edge_builder &builder)
 {
+    if (!builder.indexed)
+        return remove_repeats(builder);
     // Room for the whole batch first, so no slot moves while it is probed.
     while (4 * (builder.used + builder.pending_count) > 3 * builder.capacity)
         if (!grow_index(builder))
@@ -210,6 +227,8 @@ bool flush_edges(edge_builder &builder)
 
 bool add_edge(edge_builder &builder, int a, int b)
 {
+    if (!builder.indexed)
+        return append(builder, a, b);
     const uint64_t key = pair_key(a, b);
     builder.pending[builder.pending_count++] = {key, mix(key), a, b, 0, false};
     return builder.pending_count < edge_batch || flush_edges(builder);
@@ -231,13 +250,18 @@ bool edge_matched(const edge_builder &builder, int a, int b)
     return (builder.slots[at] & matched_flag) != 0;
 }
 
-edge_node *builder_finish(edge_builder &builder)
+edge_node *builder_finish(edge_builder &builder, edge_block **blocks)
 {
-    std::free(builder.slots);
-    budget_give(builder.budget, builder.capacity * sizeof(uint64_t));
+    release_index(builder);
     edge_node *list = builder.head;
+    *blocks = store_finish(builder.store);
     builder_start(builder, builder.budget);
     return list;
 }
 
-void builder_discard(edge_builder &builder) { free_list(builder_finish(builder)); }
+void builder_discard(edge_builder &builder)
+{
+    release_index(builder);
+    store_discard(builder.store);
+    builder_start(builder, builder.budget);
+}

@@ -1,11 +1,19 @@
-// The edge list under construction, with the loader's own index of the
-// pairs seen and its own tail, so that loading m pairs costs O(m) rather
-// than the O(m^2) of asking exists_in_list and add_node, which walk the list.
+// The edge list under construction, with its own tail and its own way of
+// dropping repeated pairs, so that loading m pairs costs O(m) rather than
+// the O(m^2) of asking exists_in_list and add_node, which walk the list.
+//
+// Repeats are found one of two ways. By default every pair joins the list
+// as it comes, and flush_edges removes the repeats from the whole list at
+// once (edge_dedup.h): the list is written front to back, and finding the
+// repeats touches memory in order too. A reader that must ask about pairs
+// while it reads (match_edge, edge_matched; the METIS reader's symmetry
+// check) has the builder keep an index instead, and each pair is looked up
+// as it comes.
 //
 // The index is open addressing over normalised pairs (smaller endpoint in the
 // high half), linear probing, kept at most three quarters full: 11 to 21
-// bytes per distinct edge next to the 32 that each list element costs in the
-// heap. (Half full took 12 % more time on 10^7 edges, whole-process: the
+// bytes per distinct edge next to the 16 that each list element costs in its
+// block (edge_blocks.h). (Half full took 12 % more time on 10^7 edges, whole-process: the
 // larger tables' fresh pages cost more than the longer probes, which mostly
 // stay within a cache line.) On a
 // big file nearly every probe misses the cache, so pairs are taken in
@@ -22,7 +30,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "edge_blocks.h"
 #include "vector.h"
 
 struct memory_budget {
@@ -50,10 +60,6 @@ size_t default_memory_budget();
 // misses too (and every page is a fault of its own).
 void *index_table(size_t bytes);
 
-// What one list element costs in the heap, as charged: the element and the
-// allocator's header, rounded to its 16-byte granules.
-constexpr size_t list_element_cost = (sizeof(edge_node) + 8 + 15) / 16 * 16;
-
 constexpr size_t edge_batch = 32;
 
 struct pending_edge {
@@ -65,15 +71,39 @@ struct pending_edge {
     bool match; // a match (see match_edge) rather than an addition
 };
 
+// The pair's key: the smaller endpoint in the high half, the larger in the
+// low one, plus one (so that no pair of positive ints has the key 0).
+inline uint64_t pair_key(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b)) + 1;
+}
+
+// splitmix64's finaliser, for slots: consecutive node numbers spread over a
+// table. A bijection, so equal mixes mean equal keys.
+inline uint64_t mix(uint64_t key)
+{
+    key ^= key >> 30;
+    key *= 0xbf58476d1ce4e5b9ULL;
+    key ^= key >> 27;
+    key *= 0x94d049bb133111ebULL;
+    key ^= key >> 31;
+    return key;
+}
+
 struct edge_builder {
     edge_node *head;
     edge_node *tail;
-    uint64_t *slots; // pair key + 1, with matched_flag once matched; 0 marks a free slot
-    size_t capacity; // a power of two, or 0 before the first pair
+    edge_store store; // holds the list's elements
+    bool indexed;     // repeats are looked up as they come, in slots
+    size_t checked;   // without the index: elements known distinct (those of the last removal)
+    uint64_t *slots;  // pair key + 1, with matched_flag once matched; 0 marks a free slot
+    size_t capacity;  // a power of two, or 0 before the first pair
     size_t used;
     bool has_empty_key; // the one pair whose key + 1 wraps to 0
     memory_budget *budget;
-    size_t distinct;       // pairs in the list
+    size_t distinct;       // pairs in the list (without the index, repeats included until a flush)
     size_t distinct_loops; // of them, pairs a a
     size_t matched;        // pairs some match found
     long unmatched_line;   // the first match that found no pair: its line (0 while none did) ...
@@ -83,14 +113,19 @@ struct edge_builder {
     size_t pending_count;
 };
 
-// An empty builder charging budget.
+// An empty builder charging budget, which removes repeats at the flush.
 void builder_start(edge_builder &builder, memory_budget *budget);
+
+// Has the builder keep the index, for match_edge and edge_matched: only
+// before the first pair.
+void builder_keep_index(edge_builder &builder);
 
 // Queues {a, b}; it joins the list unless the pair, in either orientation,
 // came earlier. False when memory runs out.
 bool add_edge(edge_builder &builder, int a, int b);
 
-// Queues a question for a pair that must have been added before (an earlier
+// Only on a builder that keeps the index: queues a question for a pair that
+// must have been added before (an earlier
 // line of an adjacency file listing it from the other side), with
 // 1 <= a, b <= INT_MAX. The first match of a pair marks it matched; a match
 // of a pair never added records its line and pair in unmatched_line,
@@ -98,15 +133,20 @@ bool add_edge(edge_builder &builder, int a, int b);
 // out.
 bool match_edge(edge_builder &builder, int a, int b, long line);
 
-// Handles every queued pair. False when memory runs out.
+// Handles every queued pair; without the index, removes the repeats from
+// the list, keeping each pair's first occurrence. False when memory runs
+// out.
 bool flush_edges(edge_builder &builder);
 
-// After a flush: true when the added pair {a, b} has been matched.
+// After a flush, on a builder that keeps the index: true when the added
+// pair {a, b} has been matched.
 bool edge_matched(const edge_builder &builder, int a, int b);
 
-// Releases the index and hands out the list (null when empty); the builder
-// is empty again.
-edge_node *builder_finish(edge_builder &builder);
+// Releases the index and hands out the list (null when empty), and in
+// *blocks the blocks that hold it (null when none), which the caller
+// releases with free_edge_blocks once done with the list; the builder is
+// empty again.
+edge_node *builder_finish(edge_builder &builder, edge_block **blocks);
 
 // Releases the index and the list.
 void builder_discard(edge_builder &builder);

@@ -1,6 +1,8 @@
 #include "graph_reader.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +16,34 @@
 #include "text_reader.h"
 
 namespace {
+
+// What reading one endpoint of a plain file found.
+enum endpoint_read {
+    endpoint_found,
+    endpoint_none,    // the file ended
+    endpoint_invalid, // the word is no endpoint; the reason is filled
+};
+
+// Reads the next endpoint of a plain file (node count n) into *value and
+// the line it is on into *line: on the fast path when it applies, else as a
+// word that check_endpoint judges.
+endpoint_read read_endpoint(text_reader &reader, int n, load_result *result, int *value, long *line)
+{
+    uint64_t fast = 0;
+    if (read_plain_number(reader, false, 1, n < 0 ? INT_MAX : static_cast<uint64_t>(n), &fast)) {
+        *value = static_cast<int>(fast);
+        *line = reader.line;
+        return endpoint_found;
+    }
+    word w{};
+    if (!read_word(reader, w))
+        return endpoint_none;
+    if (!check_endpoint(w, n, result))
+        return endpoint_invalid;
+    *value = w.value;
+    *line = w.line;
+    return endpoint_found;
+}
 
 // Reads the plain format from the open reader: the node count, then pairs.
 load_status read_plain(text_reader &reader, edge_builder &builder, load_result *result)
@@ -31,19 +61,21 @@ load_status read_plain(text_reader &reader, edge_builder &builder, load_result *
     result->node_count = n;
 
     for (;;) {
-        word a{};
-        word b{};
-        if (!read_word(reader, a))
-            return load_ok;
-        if (!check_endpoint(a, n, result))
-            return load_invalid;
-        if (!read_word(reader, b)) {
-            reject(result, "line %ld: edge has only one node", a.line);
+        int a = 0;
+        int b = 0;
+        long line = 0;
+        long unused_line = 0;
+        const endpoint_read first = read_endpoint(reader, n, result, &a, &line);
+        if (first != endpoint_found)
+            return first == endpoint_none ? load_ok : load_invalid;
+        const endpoint_read second = read_endpoint(reader, n, result, &b, &unused_line);
+        if (second == endpoint_none) {
+            reject(result, "line %ld: edge has only one node", line);
             return load_invalid;
         }
-        if (!check_endpoint(b, n, result))
+        if (second == endpoint_invalid)
             return load_invalid;
-        if (!add_edge(builder, a.value, b.value))
+        if (!add_edge(builder, a, b))
             return load_no_memory;
     }
 }
@@ -55,6 +87,29 @@ enum dimacs_family {
     family_pace,   // "p td", "p tw", "p sp"
 };
 
+// Reads an "e U V" line whose endpoints (in 1..n) pass on the fast path, the
+// reader at the line's first byte, into *a and *b, up to what follows V:
+// true when it did. False, having read nothing, when the line needs the
+// general path.
+bool read_fast_e_line(text_reader &reader, int n, int *a, int *b)
+{
+    const size_t start = reader.pos;
+    if (reader.len - start < 2 || reader.block[start] != 'e' || !is_space(reader.block[start + 1]) ||
+        reader.block[start + 1] == '\n')
+        return false;
+    ++reader.pos;
+    uint64_t first = 0;
+    uint64_t second = 0;
+    const auto high = static_cast<uint64_t>(n);
+    if (read_plain_number(reader, true, 1, high, &first) && read_plain_number(reader, true, 1, high, &second)) {
+        *a = static_cast<int>(first);
+        *b = static_cast<int>(second);
+        return true;
+    }
+    reader.pos = start;
+    return false;
+}
+
 // Reads the DIMACS edge format: "c" comment lines anywhere, one "p edge N M"
 // (or "p col N M") line before any edge, then "e U V" lines; blank lines are
 // allowed. M is read but not checked: many published files count each edge
@@ -65,6 +120,15 @@ load_status read_dimacs(text_reader &reader, edge_builder &builder, dimacs_famil
     bool have_problem = false;
     int n = 0;
     while (skip_to_content(reader, "c")) {
+        int a = 0;
+        int b = 0;
+        if (have_problem && read_fast_e_line(reader, n, &a, &b)) {
+            if (!check_line_end(reader, "'e'", result))
+                return load_invalid;
+            if (!add_edge(builder, a, b))
+                return load_no_memory;
+            continue;
+        }
         const long line = reader.line;
         word type{};
         read_word(reader, type, true);
@@ -227,7 +291,7 @@ load_status read_graph(text_reader &reader, const load_options &options, load_re
         result->node_count = 0;
         return status;
     }
-    result->edges = builder_finish(builder);
+    result->edges = builder_finish(builder, &result->edge_blocks);
     return load_ok;
 }
 
@@ -237,6 +301,7 @@ void refuse_unopened(load_status status, load_result *result)
     result->status = status;
     result->node_count = 0;
     result->edges = nullptr;
+    result->edge_blocks = nullptr;
     result->detail[0] = '\0';
     result->node_ids = nullptr;
 }

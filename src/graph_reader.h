@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "edge_blocks.h"
 #include "vector.h"
 
 enum load_status {
@@ -39,7 +40,10 @@ enum load_status {
 struct load_result {
     load_status status;
     int node_count;   // valid when status == load_ok
-    edge_node *edges; // the edge list (null when there are none); owned by the caller
+    edge_node *edges; // the edge list (null when there are none) ...
+    // ... whose elements these blocks hold: the caller owns them and
+    // releases the list with free_edge_blocks(edge_blocks), never free_list.
+    edge_block *edge_blocks;
     char detail[256]; // for load_invalid: "no node count", "line L: REASON", ...
     // The file's own id of each node (node k is node_ids[k - 1]), for
     // formats whose ids are not 1..n (edge lists); null for the others.

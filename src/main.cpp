@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "calc.h"
+#include "edge_blocks.h"
 #include "graph_format.h"
 #include "graph_reader.h"
 #include "progress.h"
@@ -15,6 +16,9 @@
 #include "vector_solutions.h"
 
 edge_node *root_node = nullptr;
+// The blocks holding root_node's elements: the list is released by
+// releasing them (free_edge_blocks), not element by element.
+edge_block *root_blocks = nullptr;
 int number_of_nodes = 0;
 // The file's own id of every node (node k is node_ids[k - 1]) for formats
 // whose ids are not 1..n; null when they are. Owned like root_node.
@@ -57,9 +61,9 @@ static graph_format requested_format = format_detect;
 static bool several_threads = false;
 
 // Reads the graph file at path ("-": standard input) into number_of_nodes,
-// root_node and node_ids, in requested_format. Returns 1 on success and 0 on
-// any failure, with the reason left in last_load; on 0 none is touched.
-// Prints nothing.
+// root_node (with root_blocks) and node_ids, in requested_format. Returns 1
+// on success and 0 on any failure, with the reason left in last_load; on 0
+// none is touched. Prints nothing.
 int parse_file(const char *path)
 {
     const bool from_stdin = std::strcmp(path, "-") == 0;
@@ -72,6 +76,7 @@ int parse_file(const char *path)
         return 0;
     number_of_nodes = last_load.node_count;
     root_node = last_load.edges;
+    root_blocks = last_load.edge_blocks;
     node_ids = last_load.node_ids;
     return 1;
 }
@@ -211,6 +216,7 @@ static bool read_format_option(int argc, char **argv, int *first)
 int main(int argc, char **argv)
 {
     root_node = nullptr;
+    root_blocks = nullptr;
     node_ids = nullptr;
     requested_format = format_detect;
     // --format comes first, before the path; anything after the path is a
@@ -267,7 +273,8 @@ int main(int argc, char **argv)
     std::printf("\n");
     std::printf("Number of colors: %d\n", count_nodes(classes));
     print_detail(classes);
-    free_list(root_node);
+    free_edge_blocks(root_blocks);
+    root_blocks = nullptr;
     root_node = nullptr;
     std::free(node_ids);
     node_ids = nullptr;

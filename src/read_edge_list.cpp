@@ -7,6 +7,7 @@
 // ids' numeric order (node_ids.h), and the report shows the ids themselves.
 // A file of comments only is a graph without nodes.
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "format_readers.h"
@@ -45,20 +46,34 @@ load_status flush_pairs(pair_queue &queue, edge_builder &builder, load_result *r
 load_status read_lines(text_reader &reader, edge_builder &builder, pair_queue &queue, load_result *result)
 {
     while (skip_to_content(reader, "#%")) {
-        word a{};
-        word b{};
-        read_word(reader, a, true);
-        if (!check_wide_count(a, "node", result))
-            return load_invalid;
-        if (!read_word(reader, b, true)) {
-            reject(result, "line %ld: edge has only one node", a.line);
-            return load_invalid;
+        const long line = reader.line;
+        uint64_t first = 0;
+        uint64_t second = 0;
+        // Ids of plain digits, read straight from the block; the rest as
+        // words, checked one by one.
+        const size_t start = reader.pos;
+        if (!read_plain_number(reader, true, 0, INT64_MAX, &first) ||
+            !read_plain_number(reader, true, 0, INT64_MAX, &second)) {
+            reader.pos = start;
+            word a{};
+            word b{};
+            read_word(reader, a, true);
+            if (!check_wide_count(a, "node", result))
+                return load_invalid;
+            if (!read_word(reader, b, true)) {
+                reject(result, "line %ld: edge has only one node", a.line);
+                return load_invalid;
+            }
+            if (!check_wide_count(b, "node", result))
+                return load_invalid;
+            first = a.magnitude;
+            second = b.magnitude;
         }
-        if (!check_wide_count(b, "node", result) || !check_line_end(reader, "edge", result))
+        if (!check_line_end(reader, "edge", result))
             return load_invalid;
-        queue.lines[queue.ids.pending_count / 2] = a.line;
-        queue.ids.pending[queue.ids.pending_count++] = a.magnitude;
-        queue.ids.pending[queue.ids.pending_count++] = b.magnitude;
+        queue.lines[queue.ids.pending_count / 2] = line;
+        queue.ids.pending[queue.ids.pending_count++] = first;
+        queue.ids.pending[queue.ids.pending_count++] = second;
         if (queue.ids.pending_count == id_batch) {
             load_status status = flush_pairs(queue, builder, result);
             if (status != load_ok)

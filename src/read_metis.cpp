@@ -197,6 +197,8 @@ load_status read_metis(text_reader &reader, edge_builder &builder, load_result *
     if (!read_header(reader, header, result))
         return load_invalid;
     result->node_count = header.nodes;
+    // The symmetry check asks about pairs as the lines come.
+    builder_keep_index(builder);
     line_table lines{nullptr, 0};
     load_status status = read_nodes(reader, builder, header, lines, result);
     // A pair missing on an earlier line is the first thing wrong, even when

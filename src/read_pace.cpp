@@ -7,6 +7,8 @@
 // ignored and whose two directions are one edge. 'c' comment lines and blank
 // lines may come anywhere. Endpoints are checked against 1..N; M is not
 // checked: published files disagree on whether arcs or edges are counted.
+#include <cstdint>
+
 #include "format_readers.h"
 
 namespace {
@@ -31,11 +33,39 @@ bool read_rest(text_reader &reader, const word &first, int n, pace_layout layout
     return check_line_end(reader, "'a'", result);
 }
 
+// Reads a bare edge line whose two endpoints pass on the fast path (the
+// reader at the line's first byte), and adds the edge: true when it did,
+// with *status the outcome. False, having read nothing but blanks, when the
+// line needs the general path.
+bool read_fast_edge(text_reader &reader, edge_builder &builder, int n, load_status *status, load_result *result)
+{
+    uint64_t a = 0;
+    uint64_t b = 0;
+    const size_t start = reader.pos;
+    if (!read_plain_number(reader, true, 1, static_cast<uint64_t>(n), &a))
+        return false;
+    if (!read_plain_number(reader, true, 1, static_cast<uint64_t>(n), &b)) {
+        reader.pos = start; // the first endpoint is read again, as a word
+        return false;
+    }
+    if (!check_line_end(reader, "edge", result))
+        *status = load_invalid;
+    else
+        *status = add_edge(builder, static_cast<int>(a), static_cast<int>(b)) ? load_ok : load_no_memory;
+    return true;
+}
+
 } // namespace
 
 load_status read_pace_lines(text_reader &reader, edge_builder &builder, int n, pace_layout layout, load_result *result)
 {
     while (skip_to_content(reader, "c")) {
+        load_status fast = load_ok;
+        if (layout == pace_edges && read_fast_edge(reader, builder, n, &fast, result)) {
+            if (fast != load_ok)
+                return fast;
+            continue;
+        }
         const long line = reader.line;
         word first{};
         read_word(reader, first, true);

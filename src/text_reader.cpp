@@ -17,12 +17,6 @@ void reader_start(text_reader &reader, input_stream *source)
     reader.failed = false;
 }
 
-bool is_space(unsigned char c)
-{
-    // One comparison for the common printable bytes.
-    return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
-}
-
 bool has_byte(text_reader &reader)
 {
     if (reader.pos < reader.len)

@@ -50,7 +50,11 @@ bool has_byte(text_reader &reader);
 // piece (count is at most a few dozen).
 bool has_bytes(text_reader &reader, size_t count);
 
-bool is_space(unsigned char c);
+inline bool is_space(unsigned char c)
+{
+    // One comparison for the common printable bytes.
+    return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
+}
 
 // Skips whitespace; when same_line is set, stops in front of a line break.
 void skip_space(text_reader &reader, bool same_line);
@@ -66,6 +70,45 @@ bool skip_to_content(text_reader &reader, const char *comment_marks);
 // Reads the next word into w. False at the end of the file (or, with
 // same_line, at the end of the current line) and on a read error.
 bool read_word(text_reader &reader, word &w, bool same_line = false);
+
+// The common case of read_word and a range check after it, without a word
+// record: skips whitespace as read_word does (same_line likewise), then
+// takes a word of 1 to 18 decimal digits, no sign, whose value is within
+// [low, high] and which ends inside the block held, and puts its value in
+// *value. Anything else (a sign, another byte, more digits, a value out of
+// range, a word running past the block, the end of the line or file) is
+// left unread, only the whitespace before it consumed, for read_word and
+// the checks to read and judge as they always have. Either way reader.line
+// is afterwards the line of the word (or of the end of the whitespace).
+inline bool read_plain_number(text_reader &reader, bool same_line, uint64_t low, uint64_t high, uint64_t *value)
+{
+    constexpr int max_digits = 18; // below 10^18, within INT64_MAX
+    const unsigned char *at = reader.block + reader.pos;
+    const unsigned char *const end = reader.block + reader.len;
+    long line = reader.line;
+    for (; at != end && is_space(*at); ++at) {
+        if (*at == '\n') {
+            if (same_line)
+                break;
+            ++line;
+        }
+    }
+    reader.pos = static_cast<size_t>(at - reader.block);
+    reader.line = line;
+    uint64_t number = 0;
+    const unsigned char *digit = at;
+    for (; digit != end && digit - at <= max_digits; ++digit) {
+        const unsigned d = static_cast<unsigned>(*digit) - '0';
+        if (d > 9)
+            break;
+        number = number * 10 + d;
+    }
+    if (digit == at || digit == end || digit - at > max_digits || !is_space(*digit) || number < low || number > high)
+        return false;
+    reader.pos = static_cast<size_t>(digit - reader.block);
+    *value = number;
+    return true;
+}
 
 // True when w is exactly text.
 bool word_is(const word &w, const char *text);

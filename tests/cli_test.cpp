@@ -1230,7 +1230,7 @@ TEST_F(Cli, FileUnpackingPastMemoryEndsInTheMessage)
     write("path.txt.gz", pack(path4, packing::gzip));
     const run_result small = run_program(dir, {"path.txt.gz"}, nullptr, {}, address_space);
     EXPECT_EQ(small.out, path4_report);
-    // K_2200: 2.4 million edges (about 100 MB as the loader keeps them), 22 MB
+    // K_2200: 2.4 million edges (about 60 MB as the loader keeps them), 22 MB
     // of text, 5 MB packed.
     std::string text = "2200\n";
     for (int a = 1; a <= 2200; ++a)

@@ -35,7 +35,7 @@ loaded load_text(const std::string &text)
     loaded out{result.status, result.node_count, {}, result.detail};
     for (const edge_node *e = result.edges; e != nullptr; e = e->link)
         out.edges.emplace_back(e->from, e->to);
-    free_list(result.edges);
+    free_edge_blocks(result.edge_blocks);
     return out;
 }
 
@@ -53,6 +53,9 @@ TEST(GraphReader, BuildsEachUnorderedPairOnceInFileOrder)
         {"3\n1\n2\n", 3, {{1, 2}}},
         {"3\n", 3, {}},
         {"3", 3, {}},
+        // A negative count checks no endpoint; -1 -1 is the one pair whose
+        // key is all ones.
+        {"-1\n-1 -1\n5 -1\n-1 -1\n-1 5\n", -1, {{-1, -1}, {5, -1}}},
     };
     for (const auto &c : cases) {
         loaded got = load_text(c.text);
@@ -159,7 +162,7 @@ loaded_graph load_bytes(const std::string &bytes, const read_as &how = {})
         out.edges.emplace_back(e->from, e->to);
     if (result.node_ids != nullptr)
         out.ids.assign(result.node_ids, result.node_ids + result.node_count);
-    free_list(result.edges);
+    free_edge_blocks(result.edge_blocks);
     std::free(result.node_ids);
     return out;
 }
@@ -374,14 +377,62 @@ TEST(GraphReader, MemoryBudgetStopsTheLoad)
                 read_as how = c.how;
                 how.unpack_ahead = ahead;
                 EXPECT_EQ(load_bytes(bytes, how).status, load_ok);
-                // The list alone takes 32 bytes an edge.
-                how.memory_limit = 32 * n;
+                // The list's elements take 16 bytes an edge, and finding
+                // repeated pairs more again.
+                how.memory_limit = 16 * n;
                 loaded_graph got = load_bytes(bytes, how);
                 EXPECT_EQ(got.status, load_no_memory);
                 EXPECT_TRUE(got.edges.empty());
             }
         }
     }
+}
+
+// Many pairs, most of them repeats in either orientation, spread over
+// several blocks of the list and several partitions of the search for
+// repeats: the list keeps each pair's first occurrence, in file order, in
+// the plain and the DIMACS format alike.
+TEST(GraphReader, RepeatsDroppedAtScaleKeepingFirstOccurrences)
+{
+    std::mt19937 random(7);
+    for (int nodes : {40, 300}) {
+        SCOPED_TRACE(std::to_string(nodes) + " nodes");
+        std::ostringstream plain;
+        std::ostringstream dimacs;
+        plain << nodes << "\n";
+        dimacs << "p edge " << nodes << " 0\n";
+        std::set<std::pair<int, int>> seen;
+        edge_pairs expected;
+        std::uniform_int_distribution<int> node(1, nodes);
+        for (int i = 0; i < 30000; ++i) {
+            const int a = node(random);
+            const int b = node(random);
+            plain << a << " " << b << "\n";
+            dimacs << "e " << a << " " << b << "\n";
+            if (seen.insert({std::min(a, b), std::max(a, b)}).second)
+                expected.emplace_back(a, b);
+        }
+        for (const std::string &text : {plain.str(), dimacs.str()}) {
+            loaded_graph got = load_bytes(text);
+            EXPECT_EQ(got.status, load_ok) << got.detail;
+            EXPECT_EQ(got.edges, expected);
+        }
+    }
+}
+
+// A file that repeats a few pairs far more often than the budget could
+// hold them all loads like the few pairs: the repeats are dropped as the
+// list nears the bound, not only at the end.
+TEST(GraphReader, RepeatsPastTheBudgetStillLoad)
+{
+    std::string text = "3\n";
+    for (int i = 0; i < 400000; ++i)
+        text += i % 3 == 0 ? "1 2\n" : i % 3 == 1 ? "3 2\n" : "2 1\n";
+    read_as how;
+    how.memory_limit = 2u << 20; // the pairs as read take 6.4 MB
+    loaded_graph got = load_bytes(text, how);
+    EXPECT_EQ(got.status, load_ok) << got.detail;
+    EXPECT_EQ(got.edges, (edge_pairs{{1, 2}, {3, 2}}));
 }
 
 // Edge-list ids: the nodes are numbered by the ids' order, whatever order
@@ -445,7 +496,7 @@ TEST(GraphReader, PublishedPaceFile)
     }
     // 819 edge lines, 21 of which repeat an earlier pair.
     EXPECT_EQ(edges, 798u);
-    free_list(result.edges);
+    free_edge_blocks(result.edge_blocks);
 }
 
 } // namespace
