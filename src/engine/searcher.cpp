@@ -45,6 +45,7 @@ searcher::searcher(const bit_rows &rows, search_env &env, const position_weights
     levels_.resize(m + 2);
     // Each deeper level removes at least one candidate, so depth <= m + 1.
     stack_.assign(m + 1, 0);
+    dirty_.assign(static_cast<std::size_t>(nw_), 0);
 }
 
 searcher::searcher(const searcher &master, work_team &team) : searcher(master.rows_, master.env_, master.weights_)
@@ -163,9 +164,18 @@ int searcher::split_components(const bit_word *p, level &L)
 // neighbours are adjacent (its closed neighbourhood is a clique, so at most
 // one of it is taken, and the node blocks nothing outside it). Pushes them on
 // the stack, removes their closed neighbourhoods from p, returns how many.
+//
+// Nodes are tested in sweeps in index order, until a sweep takes nothing.
+// A node that failed its test can only pass once p has lost one of its
+// neighbours, so sweeps after the first test only the nodes next to a
+// removal since their last test (dirty_): the same nodes are taken in the
+// same order as by full sweeps, at a fraction of the cost on sparse
+// candidate sets, where cascades of small degrees made for many sweeps.
 int searcher::reduce(bit_word *p)
 {
     int taken = 0;
+    bit_word *dirty = dirty_.data();
+    std::copy(p, p + nw_, dirty);
     bool again = true;
     while (again) {
         again = false;
@@ -174,8 +184,9 @@ int searcher::reduce(bit_word *p)
             while (bits) {
                 int v = w * 64 + std::countr_zero(bits);
                 bits &= bits - 1;
-                if (!bits_test(p, v))
-                    continue; // removed earlier in this sweep
+                if (!bits_test(p, v) || !bits_test(dirty, v))
+                    continue; // removed, or tested since its last change, earlier in this sweep
+                bits_reset(dirty, v);
                 // The first neighbours in p, stopping at three.
                 const bit_word *a = row(v);
                 int deg = 0;
@@ -194,9 +205,15 @@ int searcher::reduce(bit_word *p)
                 stack_[top_++] = v;
                 ++taken;
                 bits_reset(p, v);
-                for (int i = 0; i < deg; ++i)
+                // Removing neighbours lowers other degrees; a lone node does
+                // not. The neighbours' own neighbours are the nodes to test
+                // again; those after v in this sweep are tested in it.
+                for (int i = 0; i < deg; ++i) {
                     bits_reset(p, nb[i]);
-                // Removing neighbours lowers other degrees; a lone node does not.
+                    const bit_word *b = row(nb[i]);
+                    for (int x = 0; x < nw_; ++x)
+                        dirty[x] |= b[x] & p[x];
+                }
                 if (deg > 0)
                     again = true;
             }

@@ -162,9 +162,10 @@ private:
     int nw_;
     search_env &env_;
     const position_weights *weights_;
-    std::vector<level> levels_; // sized m + 2 up front so references stay valid
-    std::vector<int> stack_;    // members taken on the current search path
-    int top_ = 0;               // stack_ entries in use
+    std::vector<level> levels_;   // sized m + 2 up front so references stay valid
+    std::vector<int> stack_;      // members taken on the current search path
+    int top_ = 0;                 // stack_ entries in use
+    std::vector<bit_word> dirty_; // reduce()'s nodes to test again, nw_ words
     clique_cover cover_;
     maxsat_filter filter_;
     // split_worth_trying()'s record of the candidate sets of 64 nodes or more.
