@@ -100,8 +100,7 @@ bool read_fast_e_line(text_reader &reader, int n, int *a, int *b)
     ++reader.pos;
     uint64_t first = 0;
     uint64_t second = 0;
-    const auto high = static_cast<uint64_t>(n);
-    if (read_plain_number(reader, true, 1, high, &first) && read_plain_number(reader, true, 1, high, &second)) {
+    if (read_plain_pair(reader, 1, static_cast<uint64_t>(n), &first, &second)) {
         *a = static_cast<int>(first);
         *b = static_cast<int>(second);
         return true;

@@ -51,10 +51,7 @@ load_status read_lines(text_reader &reader, edge_builder &builder, pair_queue &q
         uint64_t second = 0;
         // Ids of plain digits, read straight from the block; the rest as
         // words, checked one by one.
-        const size_t start = reader.pos;
-        if (!read_plain_number(reader, true, 0, INT64_MAX, &first) ||
-            !read_plain_number(reader, true, 0, INT64_MAX, &second)) {
-            reader.pos = start;
+        if (!read_plain_pair(reader, 0, INT64_MAX, &first, &second)) {
             word a{};
             word b{};
             read_word(reader, a, true);

@@ -35,19 +35,14 @@ bool read_rest(text_reader &reader, const word &first, int n, pace_layout layout
 
 // Reads a bare edge line whose two endpoints pass on the fast path (the
 // reader at the line's first byte), and adds the edge: true when it did,
-// with *status the outcome. False, having read nothing but blanks, when the
-// line needs the general path.
+// with *status the outcome. False, having read nothing, when the line needs
+// the general path.
 bool read_fast_edge(text_reader &reader, edge_builder &builder, int n, load_status *status, load_result *result)
 {
     uint64_t a = 0;
     uint64_t b = 0;
-    const size_t start = reader.pos;
-    if (!read_plain_number(reader, true, 1, static_cast<uint64_t>(n), &a))
+    if (!read_plain_pair(reader, 1, static_cast<uint64_t>(n), &a, &b))
         return false;
-    if (!read_plain_number(reader, true, 1, static_cast<uint64_t>(n), &b)) {
-        reader.pos = start; // the first endpoint is read again, as a word
-        return false;
-    }
     if (!check_line_end(reader, "edge", result))
         *status = load_invalid;
     else

@@ -110,6 +110,20 @@ inline bool read_plain_number(text_reader &reader, bool same_line, uint64_t low,
     return true;
 }
 
+// Two words of read_plain_number on the current line, both within [low,
+// high], into *first and *second; or, on false, nothing read at all: the
+// reader is back where it was, for the general path to read the line.
+inline bool read_plain_pair(text_reader &reader, uint64_t low, uint64_t high, uint64_t *first, uint64_t *second)
+{
+    const size_t start = reader.pos;
+    const long line = reader.line;
+    if (read_plain_number(reader, true, low, high, first) && read_plain_number(reader, true, low, high, second))
+        return true;
+    reader.pos = start;
+    reader.line = line;
+    return false;
+}
+
 // True when w is exactly text.
 bool word_is(const word &w, const char *text);
 

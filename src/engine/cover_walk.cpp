@@ -201,6 +201,15 @@ void cover_walk::flip(int l)
     flips_.push_back(l);
 }
 
+// Undoes the flips past the first `to`.
+void cover_walk::unflip(std::size_t to)
+{
+    while (flips_.size() > to) {
+        model_[at(flips_.back())] ^= 1;
+        flips_.pop_back();
+    }
+}
+
 // Gives clique (a witness vertex's, with no member in model_) a member whose
 // neighbours in model_ (at most two, and none decided in or in a clique this
 // chain already filled) leave, and fills their cliques the same way, to
@@ -240,10 +249,7 @@ bool cover_walk::fill(int clique, int depth, long long &work)
             filled = fill(owner_[at(blockers[i])], depth - 1, work);
         if (filled)
             return true;
-        while (flips_.size() > flips) {
-            model_[at(flips_.back())] ^= 1;
-            flips_.pop_back();
-        }
+        unflip(flips);
         banned_.resize(banned);
     }
     return false;
@@ -285,10 +291,7 @@ bool cover_walk::exchange(int l, bool in)
             done = fill(owner_[at(l)], depth, work);
         }
         if (!done)
-            while (!flips_.empty()) {
-                model_[at(flips_.back())] ^= 1;
-                flips_.pop_back();
-            }
+            unflip(0);
     }
     decided_[at(l)] = -1;
     return done;

@@ -79,6 +79,7 @@ private:
     void rollback(std::size_t to);
     bool place(int u, int depth, long long &work, std::vector<int> &banned);
     void flip(int l);
+    void unflip(std::size_t to);
     bool fill(int clique, int depth, long long &work);
     bool exchange(int l, bool in);
 
