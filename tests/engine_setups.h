@@ -152,6 +152,10 @@ inline const std::vector<engine_setup> &engine_setups()
          set(with_lp(set(base(), &engine_options::dense_node_budget, 1)), &engine_options::lp_max_vertices, 12), e},
         {"automatic_size_search_over_budget_clique_lp_on_2_threads_after_6_nodes",
          on_threads(set(with_lp(base()), &engine_options::dense_size_budget, 1), 2, 6), e | f},
+        // The bitset search's size search handed at once to the branch and
+        // reduce, as on sparse classes of more than dense_vertices vertices.
+        {"automatic_size_search_over_budget_to_branch_and_reduce",
+         set(set(base(), &engine_options::dense_size_budget, 1), &engine_options::dense_vertices, 6), e | f},
         {"dense", routed(route_dense), e | f},
         {"dense_clique_by_clique", by_cliques(routed(route_dense)), e | f},
         {"dense_on_4_threads_after_6_nodes", on_threads(routed(route_dense), 4, 6), e | f},

@@ -641,6 +641,29 @@ TEST_P(EngineFirstMetUnder, RegularSparseGraphsAreMaximumAndMatchTheEnumeration)
     }
 }
 
+// A cubic graph leaves the reductions nothing at the top, so its class goes
+// to the bitset search alone; a size search past its budget must then be
+// taken over by the branch and reduce (not by the bitset search again),
+// and the class still be the enumeration's.
+TEST(EngineRouting, SparseSizeSearchOverBudgetGoesToTheBranchAndReduce)
+{
+    std::mt19937 rng(5);
+    const int n = 20;
+    const edge_pairs edges = random_regular(n, 3, rng);
+    engine_options o = setup_options::base();
+    o.dense_size_budget = 1;
+    o.dense_vertices = 6;
+    graph_fixture f(n, edges, o);
+    ASSERT_NE(f.g, nullptr);
+    std::vector<unsigned char> excluded(n, 0), chosen(n, 0);
+    const int size = engine_first_met(f.g, excluded.data(), n, chosen.data());
+    EXPECT_GT(engine_last_stats(f.g).sparse.exact.branch_nodes, 0);
+    const std::uint32_t want = enumeration_first_met(n, independence_table(n, adjacency_masks(n, edges)),
+                                                     mask_of(n, excluded) ^ ((1u << n) - 1));
+    EXPECT_EQ(mask_of(n, chosen), want);
+    EXPECT_EQ(size, std::popcount(want));
+}
+
 // ---- Larger graphs: the greedy loop yields a proper colouring -------------
 
 TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly)

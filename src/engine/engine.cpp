@@ -108,21 +108,39 @@ class_route choose_route(const csr_graph &g, const engine_options &options)
     return class_route::exact_then_dense;
 }
 
+// Whether the exact solver would branch and reduce on g rather than hand it
+// straight back to the bitset search (its routing in exact_mis.cpp: more
+// than dense_vertices vertices, below dense_degree on average).
+bool exact_solver_branches(const csr_graph &g, const engine_options &x)
+{
+    return g.size > x.dense_vertices && g.edge_count() * 2 < x.dense_degree * static_cast<long long>(g.size);
+}
+
 // The nodes the bitset search may spend finding a class's largest size on
-// its own (-1: no limit). Where the exact solver would give a long search a
-// local-search incumbent and the clique LP's reduced costs (exact_mis.cpp),
-// a search that outlasts dense_size_budget nodes (engine_options.h) starts
-// again there. The test of the LP's family costs a few milliseconds a
-// class. Not on graphs of density 1/4 or more, which the exact solver
-// serves badly: r250.1c took 1.9 s instead of 0.03, DSJC250.9 5 times as
-// long.
+// its own (-1: no limit). A search that outlasts dense_size_budget nodes
+// (engine_options.h) starts again in the exact solver where that solver has
+// something the bitset search lacks:
+//  - the clique LP's reduced costs and a local-search incumbent
+//    (exact_mis.cpp), on the graphs clique_lp takes; the test of the LP's
+//    family costs a few milliseconds a class;
+//  - branch and reduce, on sparse graphs that it would not hand back to the
+//    bitset search. Reductions that leave such a graph whole at the top
+//    (so that choose_route gave it to the bitset search) still fold and
+//    prune at every node below, where the clique bound of a sparse graph
+//    is weak: the PACE 2019 answer-set graphs vc-exact_005, 035, 037, 045
+//    and 061 (about 200 vertices, average degree 8 to 10, the reductions
+//    leaving 196 of 200) had no first class within 220 s and now colour
+//    whole in 2 to 8 s.
+// Not on graphs of density 1/4 or more, which the exact solver serves
+// badly: r250.1c took 1.9 s instead of 0.03, DSJC250.9 5 times as long.
 long long size_budget(const colouring_engine &e, bool size_known)
 {
     const engine_options &x = e.env.options;
-    if (size_known || x.route != route_automatic || x.dense_size_budget < 1 || e.sub.size < x.lp_vertices ||
-        dense_class(e.sub) || !clique_lp_applies(e.sub, x.lp_max_vertices))
+    if (size_known || x.route != route_automatic || x.dense_size_budget < 1 || dense_class(e.sub))
         return -1;
-    return x.dense_size_budget;
+    if (exact_solver_branches(e.sub, x) || (e.sub.size >= x.lp_vertices && clique_lp_applies(e.sub, x.lp_max_vertices)))
+        return x.dense_size_budget;
+    return -1;
 }
 
 // The nodes the bitset tie-break may spend on a class of `count`
