@@ -222,6 +222,14 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
             } catch (const dense_size_budget_exceeded &) {
                 exact_maximum(e->sub, 0, size_limit, maximum_set, e->env, e->stats.sparse.exact);
                 progress_size(static_cast<int>(maximum_set.size()));
+                // The tie-break's questions are size questions on the same
+                // graph, as weak for the bitset search as the first one:
+                // where the branch and reduce found the size, the class goes
+                // to the sparse tie-break at once instead of after the
+                // tie-break's budget (vc-exact_005 to 061, 2 threads: 0.3 to
+                // 1.8 s less of 2.5 to 8).
+                if (exact_solver_branches(e->sub, e->env.options))
+                    throw dense_budget_exceeded{};
                 dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, &maximum_set);
             }
             e->stats.dense = true;
