@@ -644,7 +644,8 @@ TEST_P(EngineFirstMetUnder, RegularSparseGraphsAreMaximumAndMatchTheEnumeration)
 // A cubic graph leaves the reductions nothing at the top, so its class goes
 // to the bitset search alone; a size search past its budget must then be
 // taken over by the branch and reduce (not by the bitset search again),
-// and the class still be the enumeration's.
+// the class's tie-break go to the sparse engine, and the class still be
+// the enumeration's.
 TEST(EngineRouting, SparseSizeSearchOverBudgetGoesToTheBranchAndReduce)
 {
     std::mt19937 rng(5);
@@ -657,7 +658,9 @@ TEST(EngineRouting, SparseSizeSearchOverBudgetGoesToTheBranchAndReduce)
     ASSERT_NE(f.g, nullptr);
     std::vector<unsigned char> excluded(n, 0), chosen(n, 0);
     const int size = engine_first_met(f.g, excluded.data(), n, chosen.data());
-    EXPECT_GT(engine_last_stats(f.g).sparse.exact.branch_nodes, 0);
+    const engine_stats stats = engine_last_stats(f.g);
+    EXPECT_GT(stats.sparse.exact.branch_nodes, 0);
+    EXPECT_FALSE(stats.dense) << "the bitset tie-break's questions are as weak as the size search";
     const std::uint32_t want = enumeration_first_met(n, independence_table(n, adjacency_masks(n, edges)),
                                                      mask_of(n, excluded) ^ ((1u << n) - 1));
     EXPECT_EQ(mask_of(n, chosen), want);
