@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -53,8 +52,8 @@ struct sort_item {
 // items as items; the result ends up in one of the two, which is returned.
 sort_item *radix_sort(sort_item *items, sort_item *scratch, size_t count)
 {
-    static size_t histogram[8][256];
-    std::memset(histogram, 0, sizeof histogram);
+    // On the stack (16 KB), not static: two loads may run at once.
+    size_t histogram[8][256] = {};
     for (size_t i = 0; i < count; ++i)
         for (int digit = 0; digit < 8; ++digit)
             ++histogram[digit][(items[i].id >> (8 * digit)) & 0xff];
