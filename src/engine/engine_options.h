@@ -67,11 +67,18 @@ struct engine_options {
     long long dense_node_budget = 50000;
     // Search nodes the bitset search may spend finding a class's largest
     // size before the exact solver takes the question over, on classes
-    // where that solver would use the clique LP (engine.cpp, size_budget):
-    // le450_25c's first class, 47, took 5.2 M nodes alone and 2.2 M after
-    // the LP dropped 23 vertices. Short searches never meet the budget.
-    // (30,000 nodes against 100,000, with 5,000 local-search steps against
-    // 20,000: le450_25c 51.7 s against 54.8, 2 threads.)
+    // where that solver would use the clique LP or branch and reduce
+    // (engine.cpp, size_budget): le450_25c's first class, 47, took 5.2 M
+    // nodes alone and 2.2 M after the LP dropped 23 vertices. Short
+    // searches never meet the budget. (30,000 nodes against 100,000, with
+    // 5,000 local-search steps against 20,000: le450_25c 51.7 s against
+    // 54.8, 2 threads.) On the PACE answer-set graphs of 200 vertices the
+    // bitset search needs 0.1 to 1.5 M nodes where it finishes at all, and
+    // had not finished five of them after 2 M (30 s); the branch and reduce
+    // proves every one in 1 to 22 s, so no budget separates the two: the
+    // 30,000 nodes cost those five little, while the others, which the
+    // bitset search would have finished on two threads, take a median 1.4
+    // times as long (bench/RESULTS.md, 2026-12-17).
     long long dense_size_budget = 30000;
 
     // ---- The exact solver (exact_mis.cpp) ----
