@@ -129,8 +129,8 @@ bool exact_solver_branches(const csr_graph &g, const engine_options &x)
 //    prune at every node below, where the clique bound of a sparse graph
 //    is weak: the PACE 2019 answer-set graphs vc-exact_005, 035, 037, 045
 //    and 061 (about 200 vertices, average degree 8 to 10, the reductions
-//    leaving 196 of 200) had no first class within 220 s and now colour
-//    whole in 2 to 8 s.
+//    leaving 196 of 200) were not coloured within 60 s (005 had no first
+//    class after 220 s) and are now coloured whole in 2.4 to 8.1 s.
 // Not on graphs of density 1/4 or more, which the exact solver serves
 // badly: r250.1c took 1.9 s instead of 0.03, DSJC250.9 5 times as long.
 long long size_budget(const colouring_engine &e, bool size_known)
@@ -223,11 +223,10 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
                 exact_maximum(e->sub, 0, size_limit, maximum_set, e->env, e->stats.sparse.exact);
                 progress_size(static_cast<int>(maximum_set.size()));
                 // The tie-break's questions are size questions on the same
-                // graph, as weak for the bitset search as the first one:
-                // where the branch and reduce found the size, the class goes
-                // to the sparse tie-break at once instead of after the
-                // tie-break's budget (vc-exact_005 to 061, 2 threads: 0.3 to
-                // 1.8 s less of 2.5 to 8).
+                // graph, as weak for the bitset search as the first one (it
+                // gave up on the first class of every answer-set graph,
+                // after its whole budget): where the branch and reduce found
+                // the size, the class goes to the sparse tie-break at once.
                 if (exact_solver_branches(e->sub, e->env.options))
                     throw dense_budget_exceeded{};
                 dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, &maximum_set);
