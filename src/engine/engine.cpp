@@ -224,9 +224,10 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
                 progress_size(static_cast<int>(maximum_set.size()));
                 // The tie-break's questions are size questions on the same
                 // graph, as weak for the bitset search as the first one (it
-                // gave up on the first class of every answer-set graph,
-                // after its whole budget): where the branch and reduce found
-                // the size, the class goes to the sparse tie-break at once.
+                // spent its whole budget and gave up on the first class of
+                // each of the six answer-set graphs looked at): where the
+                // branch and reduce found the size, the class goes to the
+                // sparse tie-break at once.
                 if (exact_solver_branches(e->sub, e->env.options))
                     throw dense_budget_exceeded{};
                 dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, &maximum_set);
