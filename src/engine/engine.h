@@ -98,8 +98,10 @@
 // Routing, per class: up to a few thousand candidates, the largest size
 // comes from exact_mis (or, on dense or irreducible graphs, from the bitset
 // search itself, until a node budget hands it to exact_mis where the clique
-// LP applies) and the tie-break from the bitset search, within a node
-// budget; beyond the budget or the size, from tie_break. Each rule is
+// LP applies or where exact_mis would branch and reduce, a sparse graph;
+// after the latter the tie-break goes to tie_break at once) and the
+// tie-break from the bitset search, within a node budget; beyond the budget
+// or the size, from tie_break. Each rule is
 // commented with its measurement where it is made; each threshold in
 // engine_options.h.
 //
