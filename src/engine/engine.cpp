@@ -9,6 +9,7 @@
 
 #include "clique_lp.h"
 #include "dense_search.h"
+#include "exact_mis.h"
 #include "graph_view.h"
 #include "kernel.h"
 #include "parallel.h"
@@ -108,14 +109,6 @@ class_route choose_route(const csr_graph &g, const engine_options &options)
     return class_route::exact_then_dense;
 }
 
-// Whether the exact solver would branch and reduce on g rather than hand it
-// straight back to the bitset search (its routing in exact_mis.cpp: more
-// than dense_vertices vertices, below dense_degree on average).
-bool exact_solver_branches(const csr_graph &g, const engine_options &x)
-{
-    return g.size > x.dense_vertices && g.edge_count() * 2 < x.dense_degree * static_cast<long long>(g.size);
-}
-
 // The nodes the bitset search may spend finding a class's largest size on
 // its own (-1: no limit). A search that outlasts dense_size_budget nodes
 // (engine_options.h) starts again in the exact solver where that solver has
@@ -138,7 +131,7 @@ long long size_budget(const colouring_engine &e, bool size_known)
     const engine_options &x = e.env.options;
     if (size_known || x.route != route_automatic || x.dense_size_budget < 1 || dense_class(e.sub))
         return -1;
-    if (exact_solver_branches(e.sub, x) || (e.sub.size >= x.lp_vertices && clique_lp_applies(e.sub, x.lp_max_vertices)))
+    if (!bitset_search_takes(e.sub, x) || (e.sub.size >= x.lp_vertices && clique_lp_applies(e.sub, x.lp_max_vertices)))
         return x.dense_size_budget;
     return -1;
 }
@@ -228,7 +221,7 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
                 // each of the six answer-set graphs looked at): where the
                 // branch and reduce found the size, the class goes to the
                 // sparse tie-break at once.
-                if (exact_solver_branches(e->sub, e->env.options))
+                if (!bitset_search_takes(e->sub, e->env.options))
                     throw dense_budget_exceeded{};
                 dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, &maximum_set);
             }

@@ -265,13 +265,7 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
         out.clear();
         return lower;
     }
-    // Which components the bitset search takes: by size and average degree
-    // (dense_vertices, dense_degree, dense_limit; their measurement is in
-    // engine_options.h).
-    const bool dense = g.size <= options_.dense_vertices ||
-        (g.size <= options_.dense_limit &&
-         g.edge_count() * 2 >= options_.dense_degree * static_cast<long long>(g.size));
-    if (dense || depth_ >= max_depth) {
+    if (bitset_search_takes(g, options_) || depth_ >= max_depth) {
         ++stats_.searches;
         stats_.largest_search = std::max(stats_.largest_search, g.size);
         if ((lower >= 1 || depth_ == 0) && lp_depth_ < max_lp_depth && g.size >= options_.lp_vertices &&
@@ -642,6 +636,12 @@ int solver::branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at
 }
 
 } // namespace
+
+bool bitset_search_takes(const csr_graph &g, const engine_options &options)
+{
+    return g.size <= options.dense_vertices ||
+        (g.size <= options.dense_limit && g.edge_count() * 2 >= options.dense_degree * static_cast<long long>(g.size));
+}
 
 int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
                   exact_stats &stats)

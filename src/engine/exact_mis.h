@@ -29,6 +29,12 @@ struct exact_stats {
     branch_rule_stats branch_rules;  // what branch_reduce's rules did
 };
 
+// Whether the exact solver hands a connected, reduced component g to the
+// bitset search whole rather than branching on it: by size and average
+// degree (dense_vertices, dense_degree, dense_limit; their measurement is
+// in engine_options.h).
+bool bitset_search_takes(const csr_graph &g, const engine_options &options);
+
 // Looks for an independent set of g with more than `lower` members,
 // stopping as soon as one of stop_at members is found (stop_at < 1: no early
 // stop). Returns the size found; when it is more than lower, out holds such a
