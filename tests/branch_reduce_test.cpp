@@ -259,7 +259,9 @@ TEST(BranchReduceRules, UndoRestoresTheGraphAfterNestedSteps)
 }
 
 // exact_maximum's contract on graph g for every lower and an early stop.
-void check_contract(int n, const edge_list &edges, const engine_options &options)
+// Adds to *handed_over, when given, the parts the searches handed to other
+// threads.
+void check_contract(int n, const edge_list &edges, const engine_options &options, long long *handed_over = nullptr)
 {
     search_env env;
     env.options = options;
@@ -272,6 +274,8 @@ void check_contract(int n, const edge_list &edges, const engine_options &options
             exact_stats stats;
             std::vector<int> out;
             const int size = branch_reduce_maximum(g, lower, stop_at, out, env, stats);
+            if (handed_over != nullptr)
+                *handed_over += stats.parts_handed_over;
             if (lower >= alpha) {
                 ASSERT_EQ(size, lower);
                 ASSERT_TRUE(out.empty());
@@ -317,6 +321,29 @@ TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
         if (::testing::Test::HasFatalFailure())
             return;
     }
+}
+
+// Shared out among threads, parts handed over on demand and at every node
+// (hand_over_every_node, so that the hand-over runs whatever the timing):
+// the contract holds whichever thread searched which part of the tree.
+TEST(BranchReduceSearch, HonoursTheContractSharedOutAmongThreads)
+{
+    std::mt19937 rng(781);
+    long long handed_over = 0;
+    for (int gi = 0; gi < 240; ++gi) {
+        engine_options options;
+        options.dense_vertices = 0;
+        options.dense_degree = std::numeric_limits<int>::max();
+        options.threads = 2 + (gi % 3) * 3;
+        options.parallel_min_vertices = 0;
+        options.hand_over_every_node = gi % 2 == 0;
+        options.local_search_steps = gi % 4 < 2 ? 0 : 100;
+        const int n = 1 + static_cast<int>(rng() % 22);
+        check_contract(n, random_graph(n, rng), options, &handed_over);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(handed_over, 0);
 }
 
 } // namespace

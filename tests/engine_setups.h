@@ -178,6 +178,11 @@ inline const std::vector<engine_setup> &engine_setups()
         {"sparse_branch_and_reduce", branching(sparse(true, true, true, false)), e | f},
         {"sparse_branch_and_reduce_on_2_threads", on_threads(branching(sparse(true, true, true, false)), 2, 0), e | f},
         {"sparse_branch_and_reduce_on_8_threads", on_threads(branching(sparse(true, true, true, false)), 8, 0), t},
+        // The branch and reduce handing a part of its tree to another thread
+        // at every node, not only when one waits.
+        {"sparse_branch_and_reduce_on_3_threads_handing_over_at_every_node",
+         on_threads(set(branching(sparse(true, true, true, false)), &engine_options::hand_over_every_node, true), 3, 0),
+         e | f},
         {"sparse_branching_without_reductions", branching(sparse(false, false, false, false)), e},
         {"sparse_branching_without_reductions_on_8_threads",
          on_threads(branching(sparse(false, false, false, false)), 8, 0), e},

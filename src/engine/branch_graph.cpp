@@ -133,6 +133,19 @@ void branch_graph::take(int v)
         leave(u, out_state);
 }
 
+std::size_t branch_graph::footprint() const
+{
+    // Per vertex: a row's header, 13 arrays of ints or bytes (state, degree,
+    // queue flags, the matching's and the LP rule's arrays, scratch).
+    std::size_t bytes = at(n_) * (sizeof(std::vector<int>) + 13 * sizeof(int));
+    for (const std::vector<int> &row : adj_)
+        bytes += row.size() * sizeof(int);
+    for (const std::vector<int> &row : saved_rows_)
+        bytes += sizeof(std::vector<int>) + row.size() * sizeof(int);
+    bytes += trail_.size() * sizeof(trail_entry) + mods_.size() * sizeof(modification) + pool_.size() * sizeof(int);
+    return bytes;
+}
+
 void branch_graph::undo(std::size_t to)
 {
     while (trail_.size() > to) {

@@ -68,6 +68,11 @@ public:
     // Whether alive or not, a and b are adjacent in the current rows.
     bool adjacent(int a, int b) const;
 
+    // About the bytes a copy of this graph takes (the rows, the per-vertex
+    // arrays, the trail and what it keeps), for a search that weighs how
+    // many copies it can afford.
+    std::size_t footprint() const;
+
     // A point to come back to: undo(mark()) restores the graph as it is now.
     std::size_t mark() const { return trail_.size(); }
     void undo(std::size_t to);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "bipartite.h"
-#include "branch_graph.h"
+#include "branch_search.h"
 #include "dense_search.h"
 #include "local_search.h"
 
@@ -21,43 +22,19 @@ constexpr long long mirror_work_limit = 100000;
 // finds their maximum as fast.
 constexpr int local_search_min_vertices = 64;
 
-// One question on one graph. Components that the graph falls into are
-// solved by searches of their own (on copies of just those vertices), so
-// the incumbent, best_, is always a size of this search's whole graph.
-class search {
-public:
-    search(const csr_graph &g, search_env &env, exact_stats &stats) : env_(env), options_(env.options), stats_(stats)
-    {
-        graph_.load(g);
-    }
+} // namespace
 
-    // branch_reduce_maximum's contract.
-    int run(int lower, int stop_at, std::vector<int> &out, bool root);
+branch_search::branch_search(const csr_graph &g, search_env &env, exact_stats &stats)
+    : env_(env), options_(env.options), stats_(stats)
+{
+    graph_.load(g);
+}
 
-private:
-    void node();
-    void branch_at_node();
-    bool pruned();
-    void improve(const std::vector<int> &alive_set);
-    void alive_graph(const std::vector<int> &vertices, csr_graph &out) const;
-    bool split();
-    int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
-    void mirrors(int v, std::vector<int> &out) const;
-    bool small_or_dense(int vertices, long long edges) const;
-    bool tight_to_bitset_search();
-    void bitset_search();
+branch_search::branch_search(branch_graph &&state, search_env &env, exact_stats &stats)
+    : env_(env), options_(env.options), stats_(stats), graph_(std::move(state))
+{}
 
-    search_env &env_;
-    const engine_options &options_;
-    exact_stats &stats_;
-    branch_graph graph_;
-    int best_ = 0;
-    std::vector<int> best_set_;
-    int stop_at_ = 0;
-    bool done_ = false; // stop_at reached
-};
-
-bool search::small_or_dense(int vertices, long long edges) const
+bool branch_search::small_or_dense(int vertices, long long edges) const
 {
     return vertices <= options_.dense_vertices ||
         (vertices <= options_.dense_limit && edges * 2 >= options_.dense_degree * static_cast<long long>(vertices));
@@ -65,7 +42,7 @@ bool search::small_or_dense(int vertices, long long edges) const
 
 // The subgraph the alive vertices `vertices` (ascending) induce, numbered
 // by their position there.
-void search::alive_graph(const std::vector<int> &vertices, csr_graph &out) const
+void branch_search::alive_graph(const std::vector<int> &vertices, csr_graph &out) const
 {
     std::vector<int> local(at(graph_.size()), -1);
     for (std::size_t i = 0; i < vertices.size(); ++i)
@@ -83,8 +60,9 @@ void search::alive_graph(const std::vector<int> &vertices, csr_graph &out) const
 }
 
 // A set of offset() + |alive_set| members: the new incumbent when larger.
-void search::improve(const std::vector<int> &alive_set)
+void branch_search::improve(const std::vector<int> &alive_set)
 {
+    sync();
     const int size = graph_.offset() + static_cast<int>(alive_set.size());
     if (size <= best_)
         return;
@@ -92,12 +70,14 @@ void search::improve(const std::vector<int> &alive_set)
     graph_.lift(alive_set, best_set_);
     if (stop_at_ >= 1 && best_ >= stop_at_)
         done_ = true;
+    publish();
 }
 
 // Whether the bounds show that nothing here beats the incumbent: the LP
 // relaxation's first (free after the LP rule), then a clique cover.
-bool search::pruned()
+bool branch_search::pruned()
 {
+    sync();
     const int offset = graph_.offset();
     if (offset + graph_.lp_bound() <= best_)
         return true;
@@ -108,7 +88,7 @@ bool search::pruned()
 // maximum set holds v, one holds two neighbours of v or more (with one,
 // swap it for v), not both in that clique, so one next to u: u is out too.
 // (Fomin, Grandoni and Kratsch, 2009.)
-void search::mirrors(int v, std::vector<int> &out) const
+void branch_search::mirrors(int v, std::vector<int> &out) const
 {
     out.clear();
     std::vector<int> around;
@@ -142,7 +122,7 @@ void search::mirrors(int v, std::vector<int> &out) const
 // An exact answer for a component (the contract of branch_reduce_maximum):
 // the bitset search when it is small or dense, a matching when bipartite,
 // otherwise a search of its own.
-int search::solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out)
+int branch_search::solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out)
 {
     if (small_or_dense(part.size, part.edge_count())) {
         ++stats_.searches;
@@ -156,18 +136,17 @@ int search::solve_part(const csr_graph &part, int lower, int stop_at, std::vecto
         out.clear();
         return lower;
     }
-    search inner(part, env_, stats_);
+    branch_search inner(part, env_, stats_);
     return inner.run(lower, stop_at, out, false);
 }
 
-// When the alive graph has more than one component, solves them apart and
-// returns true: all but the largest exactly, then the largest for more
-// than what the incumbent leaves it to beat.
-bool search::split()
+// When the alive graph (not empty) has more than one component, puts them
+// in `parts`, each ascending, and returns true; false when it is connected.
+bool branch_search::alive_parts(std::vector<std::vector<int>> &parts) const
 {
     const int n = graph_.size();
     std::vector<int> part_of(at(n), -1);
-    std::vector<std::vector<int>> parts;
+    parts.clear();
     for (int s = 0; s < n; ++s) {
         if (!graph_.is_alive(s) || part_of[at(s)] >= 0)
             continue;
@@ -185,6 +164,17 @@ bool search::split()
         std::sort(part.begin(), part.end());
         parts.push_back(std::move(part));
     }
+    return true;
+}
+
+// When the alive graph has more than one component, solves them apart and
+// returns true: all but the largest exactly, then the largest for more
+// than what the incumbent leaves it to beat.
+bool branch_search::split()
+{
+    std::vector<std::vector<int>> parts;
+    if (!alive_parts(parts))
+        return false;
     std::stable_sort(parts.begin(), parts.end(),
                      [](const std::vector<int> &a, const std::vector<int> &b) { return a.size() < b.size(); });
     int total = graph_.offset();
@@ -210,7 +200,7 @@ bool search::split()
 }
 
 // The alive graph's maximum by the bitset search, for the incumbent.
-void search::bitset_search()
+void branch_search::bitset_search()
 {
     std::vector<int> vertices, found;
     for (int x = 0; x < graph_.size(); ++x)
@@ -233,7 +223,7 @@ void search::bitset_search()
 // whose clique cover is close to the incumbent goes to the bitset search
 // (engine_options::branch_dense_vertices has the measurements). Returns
 // whether it went.
-bool search::tight_to_bitset_search()
+bool branch_search::tight_to_bitset_search()
 {
     const int left = graph_.alive();
     if (left == 0 || left > options_.branch_dense_vertices)
@@ -247,9 +237,14 @@ bool search::tight_to_bitset_search()
 }
 
 // One search node: reduce, then settle or branch; the graph is restored
-// on return.
-void search::node()
+// on return. Shared out, it first hands a part of its tree to a thread
+// that waits for work, if one does.
+void branch_search::node()
 {
+    if (pool_ != nullptr) {
+        sync();
+        hand_over();
+    }
     if (done_)
         return;
     ++stats_.branch_nodes;
@@ -259,8 +254,24 @@ void search::node()
     graph_.undo(mark);
 }
 
+// The vertex to branch on, one of largest degree (the first), of the alive
+// graph (not empty); `edges` is set to the alive graph's edge count.
+int branch_search::branching_vertex(long long &edges) const
+{
+    long long ends = 0;
+    int v = -1;
+    for (int x = 0; x < graph_.size(); ++x)
+        if (graph_.is_alive(x)) {
+            ends += graph_.degree(x);
+            if (v < 0 || graph_.degree(x) > graph_.degree(v))
+                v = x;
+        }
+    edges = ends / 2;
+    return v;
+}
+
 // node()'s work on the reduced graph.
-void search::branch_at_node()
+void branch_search::branch_at_node()
 {
     if (graph_.alive() == 0) {
         improve({});
@@ -268,37 +279,35 @@ void search::branch_at_node()
     }
     if (pruned() || split())
         return;
-    std::vector<int> vertices;
-    long long ends = 0;
-    int v = -1;
-    for (int x = 0; x < graph_.size(); ++x)
-        if (graph_.is_alive(x)) {
-            vertices.push_back(x);
-            ends += graph_.degree(x);
-            if (v < 0 || graph_.degree(x) > graph_.degree(v))
-                v = x;
-        }
-    if (small_or_dense(graph_.alive(), ends / 2)) {
+    long long edges = 0;
+    const int v = branching_vertex(edges);
+    if (small_or_dense(graph_.alive(), edges)) {
         bitset_search();
         return;
     }
     std::vector<int> out_too;
     mirrors(v, out_too);
     const std::size_t mark = graph_.mark();
+    // The second side waits on pending_ while the first is searched, where
+    // another thread may take it (hand_over); the entry is this node's
+    // again once the first side returns.
+    pending_.push_back({mark, v, false});
     graph_.remove(v);
     for (int u : out_too)
         if (graph_.is_alive(u))
             graph_.remove(u);
     node();
     graph_.undo(mark);
-    if (done_)
+    const bool handed_over = pending_.back().handed_over;
+    pending_.pop_back();
+    if (done_ || handed_over)
         return;
     graph_.take(v);
     node();
     graph_.undo(mark);
 }
 
-int search::run(int lower, int stop_at, std::vector<int> &out, bool root)
+int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
 {
     best_ = lower;
     stop_at_ = stop_at;
@@ -325,7 +334,8 @@ int search::run(int lower, int stop_at, std::vector<int> &out, bool root)
     }
     if (!done_ && !tight_to_bitset_search()) {
         ++stats_.branch_nodes;
-        branch_at_node();
+        if (!branch_in_parallel())
+            branch_at_node();
     }
     if (best_ > lower) {
         out = best_set_;
@@ -335,11 +345,9 @@ int search::run(int lower, int stop_at, std::vector<int> &out, bool root)
     return lower;
 }
 
-} // namespace
-
-int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out,
-                          search_env &env, exact_stats &stats)
+int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
+                          exact_stats &stats)
 {
-    search s(g, env, stats);
+    branch_search s(g, env, stats);
     return s.run(lower, stop_at, out, true);
 }

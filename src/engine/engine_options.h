@@ -198,6 +198,11 @@ struct engine_options {
     // were 15 % of their nodes). Tests use 0 and small values to reach the
     // parallel paths on small graphs.
     long long parallel_trial_nodes = 8192;
+    // The branch and reduce shared out (branch_share.cpp) hands a part of
+    // its tree to another thread only when one waits for work; tests set
+    // this to hand one over at every node where none is waiting to be
+    // taken, so that the hand-over runs on small graphs whatever the timing.
+    bool hand_over_every_node = false;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,

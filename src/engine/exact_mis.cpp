@@ -121,26 +121,6 @@ void greedy_set(const csr_graph &g, std::vector<int> &out)
     std::sort(out.begin(), out.end());
 }
 
-// Adds the counters of a subtree's solver to its parent's: sums, and the
-// larger of the two largest searches.
-void add_stats(exact_stats &to, const exact_stats &from)
-{
-    to.calls += from.calls;
-    to.vertices += from.vertices;
-    to.kernel_vertices += from.kernel_vertices;
-    to.bipartite += from.bipartite;
-    to.searches += from.searches;
-    to.search_nodes += from.search_nodes;
-    to.largest_search = std::max(to.largest_search, from.largest_search);
-    to.branch_nodes += from.branch_nodes;
-    to.lp_calls += from.lp_calls;
-    to.lp_settled += from.lp_settled;
-    to.lp_fixed += from.lp_fixed;
-    to.local_searches += from.local_searches;
-    to.local_search_wins += from.local_search_wins;
-    to.branch_rules += from.branch_rules;
-}
-
 // The incumbent of one branch node whose subtrees are solved on the
 // engine's threads (solver::branch_in_parallel), in that node's terms: the
 // size of the largest set any subtree has found so far, counting the vertex
@@ -636,6 +616,25 @@ int solver::branch_in_parallel(const csr_graph &g, int v, int lower, int stop_at
 }
 
 } // namespace
+
+void add_stats(exact_stats &to, const exact_stats &from)
+{
+    to.calls += from.calls;
+    to.vertices += from.vertices;
+    to.kernel_vertices += from.kernel_vertices;
+    to.bipartite += from.bipartite;
+    to.searches += from.searches;
+    to.search_nodes += from.search_nodes;
+    to.largest_search = std::max(to.largest_search, from.largest_search);
+    to.branch_nodes += from.branch_nodes;
+    to.parts_handed_over += from.parts_handed_over;
+    to.lp_calls += from.lp_calls;
+    to.lp_settled += from.lp_settled;
+    to.lp_fixed += from.lp_fixed;
+    to.local_searches += from.local_searches;
+    to.local_search_wins += from.local_search_wins;
+    to.branch_rules += from.branch_rules;
+}
 
 bool bitset_search_takes(const csr_graph &g, const engine_options &options)
 {

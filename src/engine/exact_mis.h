@@ -21,6 +21,7 @@ struct exact_stats {
     long long search_nodes = 0;      // branch-and-bound nodes of those searches
     int largest_search = 0;          // vertices of the largest of them
     long long branch_nodes = 0;      // nodes of the branch and reduce
+    long long parts_handed_over = 0; // of the branch and reduce, to another thread
     long long lp_calls = 0;          // clique LPs solved
     long long lp_settled = 0;        // of them, bound at most the size to beat
     long long lp_fixed = 0;          // vertices dropped or forced by reduced costs
@@ -28,6 +29,11 @@ struct exact_stats {
     long long local_search_wins = 0; // of them, beat the size asked about
     branch_rule_stats branch_rules;  // what branch_reduce's rules did
 };
+
+// Adds the counters of a search done in parts (on several threads, each
+// part with counters of its own) to the whole's: sums, and the larger of the
+// two largest searches.
+void add_stats(exact_stats &to, const exact_stats &from);
 
 // Whether the exact solver hands a connected, reduced component g to the
 // bitset search whole rather than branching on it: by size and average

@@ -180,6 +180,8 @@ int set_engine_threads(int threads)
 
 int engine_threads() { return thread_count; }
 
+bool inside_parallel_work() { return inside_item; }
+
 void parallel_for_each(int threads, int count, const std::function<void(int)> &work)
 {
     if (threads <= 1 || count <= 1 || inside_item) {

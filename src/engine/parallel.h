@@ -48,4 +48,9 @@ inline int threads_to_use(int wanted) { return wanted > 0 ? wanted : engine_thre
 // thread has let go of the work.
 void parallel_for_each(int threads, int count, const std::function<void(int)> &work);
 
+// Whether the calling thread is running an item of parallel_for_each, where
+// a nested call would run its items in order on this thread: a search can
+// then skip preparing work for other threads.
+bool inside_parallel_work();
+
 #endif

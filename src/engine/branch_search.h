@@ -1,0 +1,90 @@
+// The branch and reduce's search (branch_reduce.h), for its two files:
+// branch_reduce.cpp, the search on one thread, and branch_share.cpp, the
+// same search shared out among the engine's threads.
+//
+// Owns: its dynamic graph (branch_graph.h) and the incumbent. Borrows: the
+// engine's search_env (options read only, node count added to) and the
+// caller's counters; in a search shared out, the pool its threads share.
+// Invariant between search nodes: the graph is as the path from the root
+// left it, reduced; pending_ holds, shallowest first, the branch nodes of
+// that path whose second side (v joins the set) is still to come.
+#ifndef HUEWEAVER_ENGINE_BRANCH_SEARCH_H
+#define HUEWEAVER_ENGINE_BRANCH_SEARCH_H
+
+#include <cstddef>
+#include <vector>
+
+#include "branch_graph.h"
+#include "exact_mis.h"
+#include "graph_view.h"
+
+struct branch_pool;
+
+// One question on one graph. Components that the graph falls into are
+// solved by searches of their own (on copies of just those vertices), so
+// the incumbent, best_, is always a size of this search's whole graph.
+class branch_search {
+public:
+    // Starts from g with every vertex alive. Throws std::bad_alloc.
+    branch_search(const csr_graph &g, search_env &env, exact_stats &stats);
+
+    // A part of a search shared out: the graph as another thread's search
+    // handed it over, not yet reduced.
+    branch_search(branch_graph &&state, search_env &env, exact_stats &stats);
+
+    // branch_reduce_maximum's contract (branch_reduce.h). `root`: the search
+    // of the question itself, whose kernel size is counted.
+    int run(int lower, int stop_at, std::vector<int> &out, bool root);
+
+    // The handed-over part's search (branch_share.cpp): node() against the
+    // pool's incumbent, handing parts of its own tree to the pool on demand.
+    void run_part(branch_pool &pool);
+
+private:
+    // A branch node of the current path whose second side is still to come:
+    // the graph's mark before its first side, its branching vertex, and
+    // whether another thread has taken the second side.
+    struct pending_side {
+        std::size_t mark;
+        int v;
+        bool handed_over;
+    };
+
+    // branch_reduce.cpp
+    void node();
+    void branch_at_node();
+    int branching_vertex(long long &edges) const;
+    bool pruned();
+    void improve(const std::vector<int> &alive_set);
+    void alive_graph(const std::vector<int> &vertices, csr_graph &out) const;
+    bool alive_parts(std::vector<std::vector<int>> &parts) const;
+    bool split();
+    int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
+    void mirrors(int v, std::vector<int> &out) const;
+    bool small_or_dense(int vertices, long long edges) const;
+    bool tight_to_bitset_search();
+    void bitset_search();
+
+    // branch_share.cpp
+    bool branch_in_parallel();
+    void sync();
+    void publish();
+    void hand_over();
+
+    search_env &env_;
+    const engine_options &options_;
+    exact_stats &stats_;
+    branch_graph graph_;
+    // The incumbent: best_ is the largest size known, best_set_ a set of
+    // that size when it is more than the question's lower bound. In a
+    // search shared out best_ also takes in the other threads' sizes
+    // (sync), whose sets only the pool holds.
+    int best_ = 0;
+    std::vector<int> best_set_;
+    int stop_at_ = 0;
+    bool done_ = false;           // stop_at reached (or, shared out, the whole search is over)
+    branch_pool *pool_ = nullptr; // set while the search is shared out
+    std::vector<pending_side> pending_;
+};
+
+#endif

@@ -1,0 +1,226 @@
+// One branch and reduce shared out among the engine's threads (parallel.h)
+// by splitting work on demand (McCreesh and Prosser, "Multi-threading a
+// state-of-the-art maximum clique algorithm", 2013, there for the bitset
+// search).
+//
+// The search starts on one thread; the other threads wait in a pool. A
+// search that sees a thread waiting hands over, at its next node, the
+// shallowest second side still pending on its path (branch_search's
+// pending_): a copy of its graph taken back to that branch node (undo on
+// the copy) with the branching vertex taken. The waiting thread searches
+// that part to the end with a search of its own and hands parts over in
+// turn. The shallowest side is the largest piece of the tree left, so few
+// hand-overs keep every thread busy; and since no piece is cut in advance,
+// uneven trees balance as they run. On vc-exact_067 cut in advance into 16
+// parts four levels down, the part that drops the four vertices of largest
+// degree held 70 % of the tree's nodes and took 10 of its 12 seconds.
+//
+// Parts are copies, not the decisions that lead to a node: the LP rule
+// keeps its matching from node to node, so a node reached again by the same
+// decisions may be reduced differently, and then the parts would no longer
+// cover the tree. The threads share one incumbent, by which each prunes as
+// it rises; every part's sets are sets of the whole graph (each copy holds
+// the whole trail), so the largest set found is the graph's largest (or one
+// of stop_at members). The size is the same on every number of threads;
+// which set of that size comes back may differ.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "branch_search.h"
+#include "parallel.h"
+
+namespace {
+
+// The copies a search shared out may hold at once (one per thread: the part
+// each searches, or waits for) stay within this many bytes; a larger graph
+// stays on one thread. It keeps the copies inside the fixed 30 MB of the
+// engine's memory bound.
+constexpr std::size_t copies_bytes = std::size_t{24} << 20;
+
+} // namespace
+
+// What the threads of one search shared out share. Owner: the
+// branch_in_parallel call, on its stack. `size`, `done` and `wanted` are
+// read at any time; everything is written under `lock`.
+// Invariants: size only grows, and `set` is a set of the loaded graph of
+// `size` members whenever size is more than the question's lower bound;
+// wanted = waiting - parts.size() (or 1 when every_node and no part
+// waits).
+struct branch_pool {
+    std::atomic<int> size{0};
+    std::atomic<bool> done{false}; // stop_at reached or a part failed: every search may stop
+    std::atomic<int> wanted{0};    // threads waiting for a part that no part waits for
+    int stop_at = 0;
+    std::mutex lock;
+    std::condition_variable changed; // a part, the end of the work, or done
+    std::vector<int> set;
+    std::deque<branch_graph> parts; // handed over, shallowest first, not yet taken
+    int waiting = 0;                // threads waiting for a part
+    int busy = 1;                   // searches running (the first, at the start)
+    bool every_node = false;        // hand over whenever no part waits (engine_options::hand_over_every_node)
+
+    // Under lock.
+    void count_wanted()
+    {
+        const int want = every_node && parts.empty() ? 1 : waiting - static_cast<int>(parts.size());
+        wanted.store(want, std::memory_order_relaxed);
+    }
+
+    // Ends the work early: every search stops at its next node and every
+    // waiting thread leaves.
+    void stop()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        done.store(true, std::memory_order_relaxed);
+        changed.notify_all();
+    }
+
+    // A search has ended; when it was the last and nothing waits to be
+    // searched, the work is over.
+    void ended()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (--busy == 0)
+            changed.notify_all();
+    }
+
+    // A thread's share of the work: parts as they are handed over, each
+    // searched to the end, until none is left and no search runs (or the
+    // work is stopped). Throws what a search throws, having stopped the
+    // work.
+    void serve(search_env &env, exact_stats &stats);
+};
+
+void branch_pool::serve(search_env &env, exact_stats &stats)
+{
+    for (;;) {
+        branch_graph part;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            ++waiting;
+            count_wanted();
+            changed.wait(hold, [this] { return !parts.empty() || busy == 0 || done.load(std::memory_order_relaxed); });
+            --waiting;
+            if (done.load(std::memory_order_relaxed) || parts.empty()) {
+                count_wanted();
+                return;
+            }
+            part = std::move(parts.front());
+            parts.pop_front();
+            ++busy;
+            count_wanted();
+        }
+        try {
+            branch_search s(std::move(part), env, stats);
+            s.run_part(*this);
+        } catch (...) {
+            stop();
+            ended();
+            throw;
+        }
+        ended();
+    }
+}
+
+// In a search shared out, takes in what the other threads have found: the
+// size to beat, and whether the work is over.
+void branch_search::sync()
+{
+    if (pool_ == nullptr)
+        return;
+    best_ = std::max(best_, pool_->size.load(std::memory_order_relaxed));
+    if (pool_->done.load(std::memory_order_relaxed))
+        done_ = true;
+}
+
+// In a search shared out, hands a new incumbent (best_, best_set_) and the
+// early stop to the other threads.
+void branch_search::publish()
+{
+    if (pool_ == nullptr)
+        return;
+    const std::lock_guard<std::mutex> hold(pool_->lock);
+    if (best_ > pool_->size.load(std::memory_order_relaxed)) {
+        pool_->set = best_set_;
+        pool_->size.store(best_, std::memory_order_relaxed);
+    }
+    if (done_) {
+        pool_->done.store(true, std::memory_order_relaxed);
+        pool_->changed.notify_all();
+    }
+}
+
+// When a thread waits for work: hands it the shallowest second side pending
+// on this search's path, which the branch node then skips.
+void branch_search::hand_over()
+{
+    if (pool_->wanted.load(std::memory_order_relaxed) <= 0)
+        return;
+    const auto side =
+        std::find_if(pending_.begin(), pending_.end(), [](const pending_side &p) { return !p.handed_over; });
+    if (side == pending_.end())
+        return;
+    branch_graph part = graph_;
+    part.undo(side->mark);
+    part.take(side->v);
+    side->handed_over = true;
+    ++stats_.parts_handed_over;
+    const std::lock_guard<std::mutex> hold(pool_->lock);
+    pool_->parts.push_back(std::move(part));
+    pool_->count_wanted();
+    pool_->changed.notify_one();
+}
+
+void branch_search::run_part(branch_pool &pool)
+{
+    pool_ = &pool;
+    stop_at_ = pool.stop_at;
+    node();
+}
+
+// node()'s work at the root, shared out among the engine's threads; false,
+// with nothing done, where it stays on this thread: one thread, a graph
+// smaller than parallel_min_vertices or too large to copy, or a search
+// already inside shared work.
+bool branch_search::branch_in_parallel()
+{
+    const int threads = threads_to_use(options_.threads);
+    if (threads <= 1 || pool_ != nullptr || graph_.alive() < options_.parallel_min_vertices || inside_parallel_work())
+        return false;
+    if (graph_.footprint() > copies_bytes / static_cast<std::size_t>(threads))
+        return false;
+    branch_pool pool;
+    pool.size.store(best_, std::memory_order_relaxed);
+    pool.set = best_set_;
+    pool.stop_at = stop_at_;
+    pool.every_node = options_.hand_over_every_node;
+    pool.count_wanted();
+    std::vector<exact_stats> thread_stats(static_cast<std::size_t>(threads));
+    parallel_for_each(threads, threads, [&](int i) {
+        if (i == 0) {
+            pool_ = &pool;
+            try {
+                branch_at_node();
+            } catch (...) {
+                pool_ = nullptr;
+                pool.stop();
+                pool.ended();
+                throw;
+            }
+            pool_ = nullptr;
+            pool.ended();
+        }
+        pool.serve(env_, thread_stats[static_cast<std::size_t>(i)]);
+    });
+    for (const exact_stats &s : thread_stats)
+        add_stats(stats_, s);
+    best_ = pool.size.load(std::memory_order_relaxed);
+    best_set_ = std::move(pool.set);
+    done_ = stop_at_ >= 1 && best_ >= stop_at_;
+    return true;
+}
