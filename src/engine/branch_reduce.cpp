@@ -243,7 +243,8 @@ void branch_search::node()
 {
     if (pool_ != nullptr) {
         sync();
-        hand_over();
+        if (!done_)
+            hand_over();
     }
     if (done_)
         return;

@@ -40,8 +40,8 @@
 //                 it learns from question to question
 //   exact_mis     exact size questions by branch and reduce: reduce, split
 //                 into components, solve each by the cheapest exact method
-//                 (the first branch node's subtrees on the threads, sharing
-//                 an incumbent);
+//                 (in the older branching, the first branch node's subtrees
+//                 on the threads, sharing an incumbent);
 //                 a question the bitset search doesn't settle soon gets a
 //                 local-search incumbent, then the clique LP, whose reduced
 //                 costs drop and force vertices, and prune every node of
@@ -53,6 +53,10 @@
 //                 twin, funnel, desk, unconfined, the LP's crown), LP and
 //                 clique-cover bounds, mirrors, components apart; small
 //                 kernels with a tight clique cover go to the bitset search
+//                 (branch_search: the search itself, for its two files;
+//                 branch_share: the search shared out among the threads,
+//                 a waiting thread handed the shallowest side still to
+//                 come, as a copy of the graph)
 //   clique_lp     the clique LP's dual (a fractional cover by cliques) by
 //                 the simplex method, turned into a bound that holds for
 //                 any weights

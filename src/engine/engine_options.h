@@ -75,10 +75,11 @@ struct engine_options {
     // 54.8, 2 threads.) On the PACE answer-set graphs of 200 vertices the
     // bitset search needs 0.1 to 1.5 M nodes where it finishes at all, and
     // had not finished five of them after 2 M (30 s); the branch and reduce
-    // proves every one in 1 to 22 s, so no budget separates the two: the
-    // 30,000 nodes cost those five little, while the others, which the
-    // bitset search would have finished on two threads, take a median 1.4
-    // times as long (bench/RESULTS.md, 2026-12-17).
+    // proves every one in 1 to 22 s on one thread, so no budget separates
+    // the two: the 30,000 nodes cost those five little. Shared out on two
+    // threads (branch_share.cpp), the branch and reduce colours the other
+    // 22, which the bitset search finishes on two threads, in a median 0.85
+    // of its time (0.48 to 1.6; bench/RESULTS.md, 2026-12-17).
     long long dense_size_budget = 30000;
 
     // ---- The exact solver (exact_mis.cpp) ----
@@ -182,10 +183,10 @@ struct engine_options {
     // hardware thread). Reports are the same for every count.
     int threads = 0;
     // Searches of graphs with fewer vertices than this stay on one thread:
-    // they end before tasks would pay for themselves. Both parallel searches
-    // go by it: the bitset search's graph, and the branch and reduce's first
-    // branch node. Tests lower it to 0 to run the parallel searches on small
-    // graphs.
+    // they end before tasks would pay for themselves. Every parallel search
+    // goes by it: the bitset search's graph, the branch and reduce's kernel
+    // (branch_share.cpp), and the older branching's first branch node.
+    // Tests lower it to 0 to run the parallel searches on small graphs.
     int parallel_min_vertices = 64;
     // A bitset search of up to 64 vertices first runs alone for this many
     // nodes (a larger one for this many divided by the 64-bit words of its
