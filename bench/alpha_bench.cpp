@@ -3,10 +3,12 @@
 // and reduce on one dynamic graph (--solver new, the default) or with the
 // older branching on induced copies (--solver old).
 //
-// Usage: alpha_bench [--solver new|old] [--dense-vertices N] [--no RULE]... FILE...
+// Usage: alpha_bench [--solver new|old] [--dense-vertices N] [--threads N]
+//                    [--no RULE]... FILE...
 // RULE is one of degree, dominance, fold, twin, funnel, desk, unconfined,
 // lp (the new solver's reductions); --dense-vertices sets
-// engine_options::dense_vertices. Prints one line per graph: name, n,
+// engine_options::dense_vertices; --threads the threads the search shares
+// out among (1 unless given). Prints one line per graph: name, n,
 // alpha, seconds, the kernel left by the first reductions, search nodes,
 // and what each rule did. A graph that runs too long is stopped from
 // outside (bench/alpha_bench.py gives each one a limit).
@@ -14,6 +16,7 @@
 #include "exact_mis.h"
 #include "graph_reader.h"
 #include "graph_view.h"
+#include "parallel.h"
 #include "vector.h"
 
 #include <chrono>
@@ -52,6 +55,8 @@ int main(int argc, char **argv)
             options.branch_reduce = std::strcmp(argv[++i], "old") != 0;
         } else if (std::strcmp(argv[i], "--dense-vertices") == 0 && i + 1 < argc) {
             options.dense_vertices = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            set_engine_threads(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--no") == 0 && i + 1 < argc) {
             std::string error;
             ++i;
@@ -64,7 +69,7 @@ int main(int argc, char **argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: alpha_bench [--solver new|old] [--no RULE]... FILE...\n");
+        std::fprintf(stderr, "usage: alpha_bench [--solver new|old] [--dense-vertices N] [--threads N] [--no RULE]... FILE...\n");
         return 2;
     }
     int status = 0;

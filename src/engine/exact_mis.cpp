@@ -277,8 +277,9 @@ int solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vec
     }
     if (options_.branch_reduce) {
         // The dynamic graph's search (branch_reduce.h) instead of the
-        // branching below; single-threaded, so a parallel node's incumbent
-        // only raises its floor.
+        // branching below; it shares its own tree out among the threads
+        // (branch_share.cpp), and a parallel node's incumbent of the older
+        // branching only raises its floor.
         const int floor = floor_of(lower, offset);
         const int size =
             floor >= g.size ? floor : branch_reduce_maximum(g, std::max(0, floor), stop_at, out, env_, stats_);
