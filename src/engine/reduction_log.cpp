@@ -335,7 +335,6 @@ bool reduction_log::solve_components(int need)
                 components_[at(c)].end - components_[at(c)].begin >
                     components_[at(largest)].end - components_[at(largest)].begin)
                 largest = c;
-    int total = 0;
     const auto solve = [&](int c, int lower, int stop_at) {
         component &k = components_[at(c)];
         const int size = k.end - k.begin;
@@ -358,7 +357,7 @@ bool reduction_log::solve_components(int need)
     };
     for (int c = last - made; c < last; ++c)
         if (c != largest)
-            total += solve(c, 0, 0);
+            solve(c, 0, 0);
     if (largest < 0)
         return need < 0 || alpha() >= need;
     const int left = need - taken_ - kernel_alpha_;
