@@ -1,7 +1,7 @@
 // One branch and reduce shared out among the engine's threads (parallel.h)
 // by splitting work on demand (McCreesh and Prosser, "Multi-threading a
-// state-of-the-art maximum clique algorithm", 2013, there for the bitset
-// search).
+// state-of-the-art maximum clique algorithm", 2013, there for a
+// maximum-clique search).
 //
 // The search starts on one thread; the other threads wait in a pool. A
 // search that sees a thread waiting hands over, at its next node, the
@@ -23,6 +23,14 @@
 // the whole trail), so the largest set found is the graph's largest (or one
 // of stop_at members). The size is the same on every number of threads;
 // which set of that size comes back may differ.
+//
+// On many cores: every waiting thread is served by whichever search meets
+// it first, each with the shallowest side that search has left, so the work
+// spreads as a tree of hand-overs, not through one owner; a hand-over costs
+// one copy, and the copies are bounded per thread (copies_bytes). Across
+// machines the same split would send a part as its alive graph (small once
+// reduced) with the offset and the steps that lift its sets, and the
+// incumbent as one number, raised by whoever beats it.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
