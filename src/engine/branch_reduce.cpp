@@ -140,13 +140,14 @@ int branch_search::solve_part(const csr_graph &part, int lower, int stop_at, std
     return inner.run(lower, stop_at, out, false);
 }
 
-// When the alive graph (not empty) has more than one component, puts them
-// in `parts`, each ascending, and returns true; false when it is connected.
-bool branch_search::alive_parts(std::vector<std::vector<int>> &parts) const
+// When the alive graph has more than one component, solves them apart and
+// returns true: all but the largest exactly, then the largest for more
+// than what the incumbent leaves it to beat.
+bool branch_search::split()
 {
     const int n = graph_.size();
     std::vector<int> part_of(at(n), -1);
-    parts.clear();
+    std::vector<std::vector<int>> parts;
     for (int s = 0; s < n; ++s) {
         if (!graph_.is_alive(s) || part_of[at(s)] >= 0)
             continue;
@@ -164,17 +165,6 @@ bool branch_search::alive_parts(std::vector<std::vector<int>> &parts) const
         std::sort(part.begin(), part.end());
         parts.push_back(std::move(part));
     }
-    return true;
-}
-
-// When the alive graph has more than one component, solves them apart and
-// returns true: all but the largest exactly, then the largest for more
-// than what the incumbent leaves it to beat.
-bool branch_search::split()
-{
-    std::vector<std::vector<int>> parts;
-    if (!alive_parts(parts))
-        return false;
     std::stable_sort(parts.begin(), parts.end(),
                      [](const std::vector<int> &a, const std::vector<int> &b) { return a.size() < b.size(); });
     int total = graph_.offset();
@@ -255,22 +245,6 @@ void branch_search::node()
     graph_.undo(mark);
 }
 
-// The vertex to branch on, one of largest degree (the first), of the alive
-// graph (not empty); `edges` is set to the alive graph's edge count.
-int branch_search::branching_vertex(long long &edges) const
-{
-    long long ends = 0;
-    int v = -1;
-    for (int x = 0; x < graph_.size(); ++x)
-        if (graph_.is_alive(x)) {
-            ends += graph_.degree(x);
-            if (v < 0 || graph_.degree(x) > graph_.degree(v))
-                v = x;
-        }
-    edges = ends / 2;
-    return v;
-}
-
 // node()'s work on the reduced graph.
 void branch_search::branch_at_node()
 {
@@ -280,9 +254,15 @@ void branch_search::branch_at_node()
     }
     if (pruned() || split())
         return;
-    long long edges = 0;
-    const int v = branching_vertex(edges);
-    if (small_or_dense(graph_.alive(), edges)) {
+    long long ends = 0;
+    int v = -1;
+    for (int x = 0; x < graph_.size(); ++x)
+        if (graph_.is_alive(x)) {
+            ends += graph_.degree(x);
+            if (v < 0 || graph_.degree(x) > graph_.degree(v))
+                v = x;
+        }
+    if (small_or_dense(graph_.alive(), ends / 2)) {
         bitset_search();
         return;
     }

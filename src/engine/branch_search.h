@@ -53,11 +53,9 @@ private:
     // branch_reduce.cpp
     void node();
     void branch_at_node();
-    int branching_vertex(long long &edges) const;
     bool pruned();
     void improve(const std::vector<int> &alive_set);
     void alive_graph(const std::vector<int> &vertices, csr_graph &out) const;
-    bool alive_parts(std::vector<std::vector<int>> &parts) const;
     bool split();
     int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
     void mirrors(int v, std::vector<int> &out) const;

@@ -72,7 +72,7 @@ struct branch_pool {
     int busy = 1;                   // searches running (the first, at the start)
     bool every_node = false;        // hand over whenever no part waits (engine_options::hand_over_every_node)
 
-    // Under lock.
+    // Under lock, or before the threads start.
     void count_wanted()
     {
         const int want = every_node && parts.empty() ? 1 : waiting - static_cast<int>(parts.size());
