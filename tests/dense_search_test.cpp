@@ -1,13 +1,15 @@
 // The bitset search's parts, each against brute force (brute_force.h) on
 // graphs small enough to know every largest set: the positions and rows
 // (bit_rows.h), the clique cover (clique_cover.h), the MaxSAT filter
-// (maxsat_filter.h) and the crossing bound (crossing_bound.h). The engine
+// (maxsat_filter.h), the crossing bound (crossing_bound.h), and the search
+// shared out among threads (work_sharing.h). The engine
 // tests meet these parts only through whole answers, where a bound that is
 // too low in one search node may still go unnoticed.
 #include "bit_rows.h"
 #include "brute_force.h"
 #include "clique_cover.h"
 #include "crossing_bound.h"
+#include "dense_search.h"
 #include "maxsat_filter.h"
 #include "test_graphs.h"
 
@@ -295,6 +297,50 @@ TEST(CrossingBound, NeverBelowTheLargestSet)
             ASSERT_GE(crossing.bound(&p, matched), brute_max_independent(s.adj, p));
         }
     }
+}
+
+// Shared out among threads from the first node (no trial, no size floor),
+// with tasks handed over on demand and at every node (hand_over_every_node,
+// so that the hand-over runs whatever the timing): the largest size comes
+// back whichever thread searched which part, from any size to beat, and an
+// early stop still returns a set of at least stop_at.
+TEST(WorkSharing, LargestSetWhicheverThreadSearchedWhichPart)
+{
+    std::mt19937 rng(1217);
+    long long handed_over = 0;
+    for (int gi = 0; gi < 300; ++gi) {
+        const int n = 1 + static_cast<int>(rng() % 48);
+        const int percent = 5 + static_cast<int>(rng() % 90);
+        const csr_graph g = make_csr(n, random_edges(n, percent, rng));
+        const int alpha = brute_max_independent(neighbour_masks(g), all_of(n));
+        search_env env;
+        env.options.threads = 2 + (gi % 3) * 3;
+        env.options.parallel_min_vertices = 0;
+        env.options.parallel_trial_nodes = 0;
+        env.options.hand_over_every_node = gi % 2 == 0;
+        SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n) + ", " + std::to_string(percent) +
+                     " %, " + std::to_string(env.options.threads) + " threads");
+        for (const int lower : {0, alpha / 2, alpha - 1}) {
+            // stop_at 0 asks for the maximum; alpha - 1, above lower, for
+            // any set of that size.
+            for (const int stop_at : {0, alpha - 1}) {
+                if (stop_at != 0 && stop_at <= lower)
+                    continue;
+                std::vector<int> out;
+                const int size = dense_maximum(g, env, lower, stop_at, out, nullptr);
+                if (stop_at != 0)
+                    ASSERT_GE(size, stop_at) << "lower " << lower << ", stop at " << stop_at;
+                else
+                    ASSERT_EQ(size, alpha) << "lower " << lower;
+                ASSERT_EQ(static_cast<int>(out.size()), size > lower ? size : 0);
+                for (std::size_t i = 0; i < out.size(); ++i)
+                    for (std::size_t j = i + 1; j < out.size(); ++j)
+                        ASSERT_FALSE(std::binary_search(g.begin(out[i]), g.end(out[i]), out[j]));
+            }
+        }
+        handed_over += env.tasks_handed_over.load();
+    }
+    EXPECT_GT(handed_over, 0);
 }
 
 } // namespace

@@ -160,6 +160,10 @@ inline const std::vector<engine_setup> &engine_setups()
         {"dense_clique_by_clique", by_cliques(routed(route_dense)), e | f},
         {"dense_on_4_threads_after_6_nodes", on_threads(routed(route_dense), 4, 6), e | f},
         {"dense_on_8_threads_after_40_nodes", on_threads(routed(route_dense), 8, 40), t},
+        // The parallel bitset search's workers handing the rest of a loop to
+        // the team at every node, not only when a thread waits.
+        {"dense_on_3_threads_handing_over_at_every_node",
+         on_threads(set(routed(route_dense), &engine_options::hand_over_every_node, true), 3, 0), e | f},
         {"sparse", sparse(true, true, true, true), e | f},
         {"sparse_bitset_alone", sparse(false, false, false, false), e | f},
         {"sparse_bitset_alone_clique_by_clique_on_2_threads_after_6_nodes",

@@ -85,7 +85,8 @@
 //                    cover, filter, branch); one searcher is one thread's
 //                    scratch
 //     work_sharing   a search that outlasts a short trial, its top branches
-//                    on the threads with one shared incumbent
+//                    on the threads with one shared incumbent, then the
+//                    rest of a worker's loops handed over on demand
 //     dense_walk     its own whole-class tie-break: vertex by vertex, each
 //                    decision asked of a witness, an augmenting path, the
 //                    bounds, and last the search

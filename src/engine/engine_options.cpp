@@ -148,7 +148,7 @@ const std::vector<engine_option> &engine_option_table()
         knob<&engine_options::parallel_trial_nodes>("parallel_trial_nodes", 0, LLONG_MAX,
                                                     "bitset nodes alone (divided by a row's words) before sharing out"),
         knob<&engine_options::hand_over_every_node>(
-            "hand_over_every_node", 0, 1, "branch and reduce hands work over at every node, not on demand", "off,on"),
+            "hand_over_every_node", 0, 1, "searches shared out hand work over at every node, not on demand", "off,on"),
     };
     return table;
 }

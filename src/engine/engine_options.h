@@ -199,10 +199,12 @@ struct engine_options {
     // were 15 % of their nodes). Tests use 0 and small values to reach the
     // parallel paths on small graphs.
     long long parallel_trial_nodes = 8192;
-    // The branch and reduce shared out (branch_share.cpp) hands a part of
-    // its tree to another thread only when one waits for work; tests set
-    // this to hand one over at every node where none is waiting to be
-    // taken, so that the hand-over runs on small graphs whatever the timing.
+    // The branch and reduce shared out (branch_share.cpp) and the parallel
+    // bitset search (work_sharing.h) hand a part of their tree to another
+    // thread only when one waits for work; tests set this to hand one over
+    // at every node where they can (the branch and reduce: where none is
+    // waiting to be taken), so that the hand-over runs on small graphs
+    // whatever the timing.
     bool hand_over_every_node = false;
 };
 
@@ -234,11 +236,13 @@ bool set_engine_option(engine_options &options, const std::string &name, const s
 // What every search of one engine borrows from it: its options, fixed while
 // it searches, and the count of bitset search nodes its searches have
 // spent, which they add to in batches of 1,024 from every thread and which
-// the incremental bound waits for (incremental_bound_after). One engine
-// lives per run of the program, so the count is the run's.
+// the incremental bound waits for (incremental_bound_after), and of the
+// tasks its parallel bitset searches handed over on demand (work_sharing.h).
+// One engine lives per run of the program, so the counts are the run's.
 struct search_env {
     engine_options options;
     std::atomic<long long> nodes_spent{0};
+    std::atomic<long long> tasks_handed_over{0};
 };
 
 #endif

@@ -298,9 +298,15 @@ bool searcher::weigh(bit_word *p, const search_context &c) const
 bool searcher::expand(int d, int cnt, search_context &c)
 {
     count_node();
-    if (c.shared != nullptr && c.shared->stop.load(std::memory_order_relaxed))
-        return true;
+    const bool shared = team_ != nullptr && c.shared != nullptr;
+    if (shared) {
+        if (c.shared->stop.load(std::memory_order_relaxed))
+            return true;
+        if (team_->wanted())
+            hand_over(d, c);
+    }
     level &L = lv(d);
+    L.branching = -1;
     bit_word *p = L.p.data();
     const int top0 = top_;
     auto leave = [&](bool stop) {
@@ -387,8 +393,11 @@ bool searcher::expand(int d, int cnt, search_context &c)
     // Branch from the highest class down: take v, then drop it, so every
     // later branch excludes it. L.colour[i] bounds what the nodes before i
     // (and the unlisted ones) can still add.
-    if (team_ != nullptr && c.shared != nullptr && d < parallel_depth && len > 1)
+    if (shared && d < parallel_depth && len > 1)
         return leave(team_->branch(*this, d, cnt, c, len));
+    L.loop_top = top_;
+    L.loop_cnt = cnt;
+    L.handed_over = false;
     for (int i = len - 1; i >= 0; --i) {
         if (cnt + L.colour[i] <= best_of(c))
             break;
@@ -399,19 +408,50 @@ bool searcher::expand(int d, int cnt, search_context &c)
             np[x] = p[x] & ~a[x];
         bits_reset(np, v);
         stack_[top_++] = v;
+        if (shared)
+            L.branching = i;
         bool stop = expand(d + 1, cnt + 1, c);
+        L.branching = -1;
         --top_;
         if (stop)
             return leave(true);
         bits_reset(p, v);
+        if (L.handed_over)
+            break;
     }
     return leave(false);
+}
+
+// A thread of the team waits: hands it the rest of the shallowest branch
+// loop on this task's path that has branches to come which could still
+// beat the incumbent. Those branches search the loop's candidates less the
+// branches already taken (the one in progress included) with the members
+// on the stack when the loop began, so the task is that node afresh: it
+// covers every set they would have found, and the loop stops after the
+// branch it is in. The shallowest loop holds the most work left, so few
+// hand-overs keep the threads busy.
+void searcher::hand_over(int d, const search_context &c)
+{
+    for (int k = task_depth_; k < d; ++k) {
+        level &K = levels_[k];
+        const int i = K.branching;
+        if (i < 1 || K.handed_over || K.loop_cnt + K.colour[i - 1] <= best_of(c))
+            continue;
+        std::vector<bit_word> rest(K.p.begin(), K.p.end());
+        bits_reset(rest.data(), K.order[i]);
+        std::vector<int> path(stack_.begin() + c.base, stack_.begin() + K.loop_top);
+        team_->hand_over(std::move(path), std::move(rest), k, K.loop_cnt, K.loop_cnt + K.colour[i - 1]);
+        K.handed_over = true;
+        env_.tasks_handed_over.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
 }
 
 bool searcher::run_task(const std::vector<int> &path, const bit_word *p, int d, int cnt, const search_context &c)
 {
     std::copy(path.begin(), path.end(), stack_.begin());
     top_ = static_cast<int>(path.size());
+    task_depth_ = d;
     bits_copy(lv(d).p.data(), p, nw_);
     search_context mine = c;
     mine.base = 0;

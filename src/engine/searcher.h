@@ -94,6 +94,17 @@ struct level {
     std::vector<int> colour;     // colour of order[i]
     std::vector<bit_word> comps; // component sets when the candidates split
     std::vector<int> best_set;   // incumbent of a component search started here
+
+    // The branch loop at this depth of a search shared out (work_sharing.h):
+    // the index of the branch being searched below it (-1: none, or not
+    // shared), the stack's top and the members counted when the loop
+    // began, and whether the branches still to come were handed to another
+    // thread (the loop then ends after the branch it is in). Set at each
+    // node on entry, so only the depths on the current path are meaningful.
+    int branching = -1;
+    int loop_top = 0;
+    int loop_cnt = 0;
+    bool handed_over = false;
 };
 
 // Thrown by a searcher on trial when it outlasts its nodes (work_sharing.h).
@@ -120,9 +131,10 @@ public:
     // past the trial's end, std::bad_alloc.
     bool expand(int d, int cnt, search_context &c);
 
-    // Runs the task of one branch of a parallel search: the members on the
-    // path so far are `path`, the candidates `p` at depth d, and the
-    // incumbent is c's.
+    // Runs a task of a parallel search: the members on the path so far are
+    // `path`, the candidates `p` at depth d, and the incumbent is c's. While
+    // it runs, it hands the branches its shallowest loop has still to come
+    // to the team when a thread waits (work_sharing.h).
     bool run_task(const std::vector<int> &path, const bit_word *p, int d, int cnt, const search_context &c);
 
     // The workspace of depth d, made on first use. Throws std::bad_alloc.
@@ -154,6 +166,7 @@ private:
     bool record(int cnt, search_context &c);
     int split_components(const bit_word *p, level &L);
     bool split_worth_trying(const bit_word *p);
+    void hand_over(int d, const search_context &c);
 
     const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
 
@@ -173,6 +186,7 @@ private:
         long long tries = 0, hits = 0, skipped = 0;
     } split_;
     work_team *team_ = nullptr;
+    int task_depth_ = 0; // the depth the running task started at: levels above it are another task's
     long long trial_end_ = -1;
 };
 

@@ -52,7 +52,7 @@ bool run_search(searcher &s, int cnt, search_context &c)
     bool stopped = false;
     if (options.parallel_trial_nodes > 0 && trial_then_parallel(s, cnt, c, stopped))
         return stopped;
-    work_team team(s);
+    work_team team(s, options.hand_over_every_node);
     if (s.node_limit > 0)
         team.node_limit = s.node_limit - s.nodes;
     shared_best shared;
@@ -87,43 +87,98 @@ bool work_team::branch(searcher &s, int d, int cnt, search_context &c, int len)
 {
     const int nw = s.rows().words();
     level &L = s.lv(d);
-    const bit_word *p = L.p.data();
-    std::vector<int> first; // the branches, highest class first
+    const std::vector<int> path(s.stack() + c.base, s.stack() + s.top());
+    std::vector<bit_word> rest(L.p.begin(), L.p.end());
     for (int i = len - 1; i >= 0; --i) {
         if (cnt + L.colour[i] <= best_of(c))
             break;
-        first.push_back(i);
-    }
-    const int tasks = static_cast<int>(first.size());
-    std::vector<bit_word> candidates(static_cast<std::size_t>(tasks) * nw);
-    std::vector<bit_word> rest(p, p + nw);
-    for (int k = 0; k < tasks; ++k) {
-        const int v = L.order[first[k]];
+        const int v = L.order[i];
         const bit_word *a = s.rows().row(v);
-        bit_word *np = candidates.data() + static_cast<std::size_t>(k) * nw;
+        task t;
+        t.path = path;
+        t.path.push_back(v);
+        t.p.resize(static_cast<std::size_t>(nw));
         for (int x = 0; x < nw; ++x)
-            np[x] = rest[x] & ~a[x];
-        bits_reset(np, v);
+            t.p[static_cast<std::size_t>(x)] = rest[static_cast<std::size_t>(x)] & ~a[x];
+        bits_reset(t.p.data(), v);
         bits_reset(rest.data(), v);
+        t.d = d + 1;
+        t.cnt = cnt + 1;
+        t.bound = cnt + L.colour[i];
+        tasks_.push_back(std::move(t));
     }
-    const std::vector<int> path(s.stack() + c.base, s.stack() + s.top());
-    parallel_for_each(threads_to_use(s.options().threads), tasks, [&](int k) {
-        if (c.shared->stop.load(std::memory_order_relaxed))
-            return;
-        const int i = first[k];
-        if (cnt + L.colour[i] <= best_of(c))
-            return;
-        std::vector<int> with_v = path;
-        with_v.push_back(L.order[i]);
-        searcher &worker = acquire();
-        struct give_back {
-            work_team &team;
-            searcher &worker;
-            ~give_back() { team.release(worker); }
-        } guard{*this, worker};
-        worker.run_task(with_v, candidates.data() + static_cast<std::size_t>(k) * nw, d + 1, cnt + 1, c);
-    });
+    count_wanted();
+    const int threads = threads_to_use(s.options().threads);
+    parallel_for_each(threads, threads, [&](int) { serve(c); });
     return c.shared->stop.load(std::memory_order_relaxed);
+}
+
+// A thread's share of the work: tasks as they come, each run to the end on
+// a worker, until none is left and none runs (or the search stops or a task
+// failed). Throws what a task throws, having woken every waiting thread.
+void work_team::serve(search_context &c)
+{
+    for (;;) {
+        task t;
+        {
+            std::unique_lock<std::mutex> hold(tasks_lock_);
+            ++waiting_;
+            count_wanted();
+            changed_.wait(hold, [this] { return !tasks_.empty() || busy_ == 0 || failed_; });
+            --waiting_;
+            if (failed_ || tasks_.empty()) {
+                count_wanted();
+                return;
+            }
+            t = std::move(tasks_.front());
+            tasks_.pop_front();
+            ++busy_;
+            count_wanted();
+        }
+        struct end_task {
+            work_team &team;
+            bool failed = true;
+            ~end_task()
+            {
+                const std::lock_guard<std::mutex> hold(team.tasks_lock_);
+                team.failed_ = team.failed_ || failed;
+                if (--team.busy_ == 0 || failed)
+                    team.changed_.notify_all();
+            }
+        } ended{*this};
+        if (!c.shared->stop.load(std::memory_order_relaxed) && t.bound > best_of(c)) {
+            searcher &worker = acquire();
+            struct give_back {
+                work_team &team;
+                searcher &worker;
+                ~give_back() { team.release(worker); }
+            } guard{*this, worker};
+            worker.run_task(t.path, t.p.data(), t.d, t.cnt, c);
+        }
+        ended.failed = false;
+    }
+}
+
+void work_team::hand_over(std::vector<int> path, std::vector<bit_word> p, int d, int cnt, int bound)
+{
+    task t;
+    t.path = std::move(path);
+    t.p = std::move(p);
+    t.d = d;
+    t.cnt = cnt;
+    t.bound = bound;
+    const std::lock_guard<std::mutex> hold(tasks_lock_);
+    tasks_.push_back(std::move(t));
+    count_wanted();
+    changed_.notify_one();
+}
+
+// Under tasks_lock_, or before the threads start.
+void work_team::count_wanted()
+{
+    const int tasks = static_cast<int>(tasks_.size());
+    const int want = every_node_ ? 1 : waiting_ - tasks;
+    wanted_.store(want, std::memory_order_relaxed);
 }
 
 searcher &work_team::acquire()

@@ -1,21 +1,33 @@
 // Sharing a bitset search out across the engine's threads (parallel.h): a
 // search first runs alone on a short trial; one that outlasts it starts
-// again with the branches of its top levels as tasks, each on a worker
-// searcher of its own, all sharing one incumbent (McCreesh and Prosser,
-// "Multi-threading a state-of-the-art maximum clique algorithm", 2013). The
-// outcome is the same as alone: the largest size (or reaching stop_at); only
-// which set of that size is found may differ.
+// again with the branches of its top level as tasks, each on a worker
+// searcher of its own, all sharing one incumbent. When the tasks run out
+// and a thread waits, a worker hands it, at its next node, the branches
+// still to come in the shallowest loop on its path, as a task of their own
+// (work splitting on demand: McCreesh and Prosser, "Multi-threading a
+// state-of-the-art maximum clique algorithm", 2013). The outcome is the
+// same as alone: the largest size (or reaching stop_at); only which set of
+// that size is found may differ.
 //
 // Owns (work_team, one per parallel search, on the stack of run_search):
-// the worker searchers and the count of their nodes. Borrows: the searcher
-// that started the search (its rows, weights and the path it had taken),
-// which outlives the team.
-// Invariant: a worker is used by one task at a time (taken from the pool,
-// given back); the team's node count is only added to.
+// the worker searchers, the tasks not yet taken and the count of the
+// workers' nodes. Borrows: the searcher that started the search (its rows,
+// weights and the path it had taken), which outlives the team.
+// Invariants: a worker is used by one task at a time (taken from the pool,
+// given back); the team's node count is only added to; every set the
+// search has still to consider lies in a task waiting, a task running, or
+// a loop not handed over.
+//
+// On many cores each waiting thread is served by whichever worker meets it
+// first, with the largest piece that worker has left, so the work spreads
+// without one owner; across machines a task is a small message (the path's
+// members and a row of candidates) and the incumbent one number.
 #ifndef HUEWEAVER_ENGINE_WORK_SHARING_H
 #define HUEWEAVER_ENGINE_WORK_SHARING_H
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,19 +54,30 @@ void search_all(searcher &s, search_context &c);
 // What the workers of one parallel search share besides the incumbent: the
 // searchers they run on (each a worker of the one that started the search;
 // a task takes one from the pool and gives it back, so that a thread
-// waiting for nested tasks can't hand its worker to a second task) and the
-// count of nodes against the budget.
+// waiting for nested tasks can't hand its worker to a second task), the
+// tasks not yet taken, and the count of nodes against the budget.
 class work_team {
 public:
-    explicit work_team(const searcher &master) : master_(master) {}
+    work_team(const searcher &master, bool every_node) : master_(master), every_node_(every_node) {}
 
-    // The branches of depth d of s's search node as tasks: branch i (from
-    // the highest class down) takes lv(d).order[i] with the candidates the
-    // sequential loop would give it -- those of lv(d).p less every vertex of
-    // a later-listed branch -- and is skipped when its colour bound can't
-    // beat the incumbent by the time it starts. Returns true when the search
-    // should stop.
+    // Runs the search of depth d of s's search node on every thread: first
+    // its branches (from the highest class down) as tasks -- branch i takes
+    // lv(d).order[i] with the candidates the sequential loop would give it,
+    // those of lv(d).p less every vertex of a later-listed branch -- then
+    // what the workers hand over, until no task is left or waits. A task is
+    // skipped when its bound can't beat the incumbent by the time it
+    // starts. Returns true when the search should stop. Throws what a task
+    // throws, once every thread has let go.
     bool branch(searcher &s, int d, int cnt, search_context &c, int len);
+
+    // Whether a thread waits for a task that no task waits for (always,
+    // with every_node): read by every worker at each node.
+    bool wanted() const { return wanted_.load(std::memory_order_relaxed) > 0; }
+
+    // A worker's hand-over: a task with `path` on the stack, candidates p at
+    // depth d, cnt members, and at most `bound` members in any set of it.
+    // Throws std::bad_alloc.
+    void hand_over(std::vector<int> path, std::vector<bit_word> p, int d, int cnt, int bound);
 
     // The nodes the workers have spent.
     long long worker_nodes() const;
@@ -63,13 +86,32 @@ public:
     long long node_limit = -1;       // on nodes (< 1: none)
 
 private:
+    struct task {
+        std::vector<int> path;
+        std::vector<bit_word> p;
+        int d = 0;
+        int cnt = 0;
+        int bound = 0;
+    };
+
+    void serve(search_context &c);
+    void count_wanted();
     searcher &acquire();
     void release(searcher &s);
 
     const searcher &master_;
+    const bool every_node_;
     std::mutex lock_; // guards pool_ and free_
     std::vector<std::unique_ptr<searcher>> pool_;
     std::vector<searcher *> free_;
+
+    std::mutex tasks_lock_;           // guards tasks_, waiting_, busy_, failed_
+    std::condition_variable changed_; // a task, the end of the work, or a failure
+    std::deque<task> tasks_;
+    int waiting_ = 0; // threads waiting for a task
+    int busy_ = 0;    // tasks running
+    bool failed_ = false;
+    std::atomic<int> wanted_{0}; // waiting_ - tasks_.size() (1 with every_node_)
 };
 
 #endif
