@@ -302,7 +302,7 @@ bool searcher::expand(int d, int cnt, search_context &c)
     if (shared) {
         if (c.shared->stop.load(std::memory_order_relaxed))
             return true;
-        if (team_->wanted())
+        if (team_->wanted() && (nodes - task_start_ >= hand_over_after || env_.options.hand_over_every_node))
             hand_over(d, c);
     }
     level &L = lv(d);
@@ -452,6 +452,7 @@ bool searcher::run_task(const std::vector<int> &path, const bit_word *p, int d, 
     std::copy(path.begin(), path.end(), stack_.begin());
     top_ = static_cast<int>(path.size());
     task_depth_ = d;
+    task_start_ = nodes;
     bits_copy(lv(d).p.data(), p, nw_);
     search_context mine = c;
     mine.base = 0;

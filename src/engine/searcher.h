@@ -110,6 +110,16 @@ struct level {
 // Thrown by a searcher on trial when it outlasts its nodes (work_sharing.h).
 struct trial_over {};
 
+// A task hands work over to a waiting thread only once it has run this many
+// nodes. In the short parallel searches of tiers 1 and 2 a hand-over (a
+// fresh node, coloured again, and a thread woken) costs more than the wait
+// it saves: handing over from a task's first node made tier 2 1.13 times
+// slower (queen15_15 1.24, school1_nsh 1.17 in 30 paired runs), and after
+// 1,024 nodes 4-FullIns_4 and 3-Insertions_5 were still 1.1 to 1.2 times
+// slower; at this many they run as before, while the long searches the
+// hand-over is for (le450_25c, minutes of tasks) keep it.
+constexpr long long hand_over_after = 16384;
+
 class work_team;
 
 class searcher {
@@ -186,7 +196,8 @@ private:
         long long tries = 0, hits = 0, skipped = 0;
     } split_;
     work_team *team_ = nullptr;
-    int task_depth_ = 0; // the depth the running task started at: levels above it are another task's
+    int task_depth_ = 0;      // the depth the running task started at: levels above it are another task's
+    long long task_start_ = 0; // `nodes` when it started
     long long trial_end_ = -1;
 };
 
