@@ -196,7 +196,7 @@ private:
         long long tries = 0, hits = 0, skipped = 0;
     } split_;
     work_team *team_ = nullptr;
-    int task_depth_ = 0;      // the depth the running task started at: levels above it are another task's
+    int task_depth_ = 0;       // the depth the running task started at: levels above it are another task's
     long long task_start_ = 0; // `nodes` when it started
     long long trial_end_ = -1;
 };
