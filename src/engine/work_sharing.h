@@ -2,8 +2,9 @@
 // search first runs alone on a short trial; one that outlasts it starts
 // again with the branches of its top level as tasks, each on a worker
 // searcher of its own, all sharing one incumbent. When the tasks run out
-// and a thread waits, a worker hands it, at its next node, the branches
-// still to come in the shallowest loop on its path, as a task of their own
+// and a thread waits, a worker past its task's first nodes (hand_over_after,
+// searcher.h) hands it, at its next node, the branches still to come in the
+// shallowest loop on its path, as a task of their own
 // (work splitting on demand: McCreesh and Prosser, "Multi-threading a
 // state-of-the-art maximum clique algorithm", 2013). The outcome is the
 // same as alone: the largest size (or reaching stop_at); only which set of
