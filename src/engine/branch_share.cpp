@@ -33,14 +33,13 @@
 // incumbent as one number, raised by whoever beats it.
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <utility>
 
 #include "branch_search.h"
 #include "parallel.h"
+#include "work_queue.h"
 
 namespace {
 
@@ -53,49 +52,20 @@ constexpr std::size_t copies_bytes = std::size_t{24} << 20;
 } // namespace
 
 // What the threads of one search shared out share. Owner: the
-// branch_in_parallel call, on its stack. `size`, `done` and `wanted` are
-// read at any time; everything is written under `lock`.
+// branch_in_parallel call, on its stack. `size` is read at any time and
+// written, with `set`, under `lock`.
 // Invariants: size only grows, and `set` is a set of the loaded graph of
-// `size` members whenever size is more than the question's lower bound;
-// wanted = waiting - parts.size() (or 1 when every_node and no part
-// waits).
+// `size` members whenever size is more than the question's lower bound.
+// The queue starts with the first search busy, and is stopped when stop_at
+// is reached or a search fails.
 struct branch_pool {
+    explicit branch_pool(bool every_node) : parts(1, every_node) {}
+
     std::atomic<int> size{0};
-    std::atomic<bool> done{false}; // stop_at reached or a part failed: every search may stop
-    std::atomic<int> wanted{0};    // threads waiting for a part that no part waits for
     int stop_at = 0;
-    std::mutex lock;
-    std::condition_variable changed; // a part, the end of the work, or done
+    std::mutex lock; // guards set, and size's writes
     std::vector<int> set;
-    std::deque<branch_graph> parts; // handed over, shallowest first, not yet taken
-    int waiting = 0;                // threads waiting for a part
-    int busy = 1;                   // searches running (the first, at the start)
-    bool every_node = false;        // hand over whenever no part waits (engine_options::hand_over_every_node)
-
-    // Under lock, or before the threads start.
-    void count_wanted()
-    {
-        const int want = every_node && parts.empty() ? 1 : waiting - static_cast<int>(parts.size());
-        wanted.store(want, std::memory_order_relaxed);
-    }
-
-    // Ends the work early: every search stops at its next node and every
-    // waiting thread leaves.
-    void stop()
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        done.store(true, std::memory_order_relaxed);
-        changed.notify_all();
-    }
-
-    // A search has ended; when it was the last and nothing waits to be
-    // searched, the work is over.
-    void ended()
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (--busy == 0)
-            changed.notify_all();
-    }
+    work_queue<branch_graph> parts; // handed over, shallowest first
 
     // A thread's share of the work: parts as they are handed over, each
     // searched to the end, until none is left and no search runs (or the
@@ -106,32 +76,17 @@ struct branch_pool {
 
 void branch_pool::serve(search_env &env, exact_stats &stats)
 {
-    for (;;) {
-        branch_graph part;
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            ++waiting;
-            count_wanted();
-            changed.wait(hold, [this] { return !parts.empty() || busy == 0 || done.load(std::memory_order_relaxed); });
-            --waiting;
-            if (done.load(std::memory_order_relaxed) || parts.empty()) {
-                count_wanted();
-                return;
-            }
-            part = std::move(parts.front());
-            parts.pop_front();
-            ++busy;
-            count_wanted();
-        }
+    branch_graph part;
+    while (parts.take(part)) {
         try {
             branch_search s(std::move(part), env, stats);
             s.run_part(*this);
         } catch (...) {
-            stop();
-            ended();
+            parts.stop();
+            parts.ended();
             throw;
         }
-        ended();
+        parts.ended();
     }
 }
 
@@ -142,7 +97,7 @@ void branch_search::sync()
     if (pool_ == nullptr)
         return;
     best_ = std::max(best_, pool_->size.load(std::memory_order_relaxed));
-    if (pool_->done.load(std::memory_order_relaxed))
+    if (pool_->parts.stopped())
         done_ = true;
 }
 
@@ -152,22 +107,22 @@ void branch_search::publish()
 {
     if (pool_ == nullptr)
         return;
-    const std::lock_guard<std::mutex> hold(pool_->lock);
-    if (best_ > pool_->size.load(std::memory_order_relaxed)) {
-        pool_->set = best_set_;
-        pool_->size.store(best_, std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> hold(pool_->lock);
+        if (best_ > pool_->size.load(std::memory_order_relaxed)) {
+            pool_->set = best_set_;
+            pool_->size.store(best_, std::memory_order_relaxed);
+        }
     }
-    if (done_) {
-        pool_->done.store(true, std::memory_order_relaxed);
-        pool_->changed.notify_all();
-    }
+    if (done_)
+        pool_->parts.stop();
 }
 
 // When a thread waits for work: hands it the shallowest second side pending
 // on this search's path, which the branch node then skips.
 void branch_search::hand_over()
 {
-    if (pool_->wanted.load(std::memory_order_relaxed) <= 0)
+    if (!pool_->parts.wanted())
         return;
     const auto side =
         std::find_if(pending_.begin(), pending_.end(), [](const pending_side &p) { return !p.handed_over; });
@@ -178,10 +133,7 @@ void branch_search::hand_over()
     part.take(side->v);
     side->handed_over = true;
     ++stats_.parts_handed_over;
-    const std::lock_guard<std::mutex> hold(pool_->lock);
-    pool_->parts.push_back(std::move(part));
-    pool_->count_wanted();
-    pool_->changed.notify_one();
+    pool_->parts.put(std::move(part));
 }
 
 void branch_search::run_part(branch_pool &pool)
@@ -202,12 +154,10 @@ bool branch_search::branch_in_parallel()
         return false;
     if (graph_.footprint() > copies_bytes / static_cast<std::size_t>(threads))
         return false;
-    branch_pool pool;
+    branch_pool pool(options_.hand_over_every_node);
     pool.size.store(best_, std::memory_order_relaxed);
     pool.set = best_set_;
     pool.stop_at = stop_at_;
-    pool.every_node = options_.hand_over_every_node;
-    pool.count_wanted();
     std::vector<exact_stats> thread_stats(static_cast<std::size_t>(threads));
     parallel_for_each(threads, threads, [&](int i) {
         if (i == 0) {
@@ -216,12 +166,12 @@ bool branch_search::branch_in_parallel()
                 branch_at_node();
             } catch (...) {
                 pool_ = nullptr;
-                pool.stop();
-                pool.ended();
+                pool.parts.stop();
+                pool.parts.ended();
                 throw;
             }
             pool_ = nullptr;
-            pool.ended();
+            pool.parts.ended();
         }
         pool.serve(env_, thread_stats[static_cast<std::size_t>(i)]);
     });

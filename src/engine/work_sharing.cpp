@@ -105,57 +105,36 @@ bool work_team::branch(searcher &s, int d, int cnt, search_context &c, int len)
         t.d = d + 1;
         t.cnt = cnt + 1;
         t.bound = cnt + L.colour[i];
-        tasks_.push_back(std::move(t));
+        tasks_.put(std::move(t));
     }
-    count_wanted();
     const int threads = threads_to_use(s.options().threads);
     parallel_for_each(threads, threads, [&](int) { serve(c); });
     return c.shared->stop.load(std::memory_order_relaxed);
 }
 
 // A thread's share of the work: tasks as they come, each run to the end on
-// a worker, until none is left and none runs (or the search stops or a task
-// failed). Throws what a task throws, having woken every waiting thread.
+// a worker, until none is left and none runs (or a task failed). Throws
+// what a task throws, having stopped the queue.
 void work_team::serve(search_context &c)
 {
-    for (;;) {
-        task t;
-        {
-            std::unique_lock<std::mutex> hold(tasks_lock_);
-            ++waiting_;
-            count_wanted();
-            changed_.wait(hold, [this] { return !tasks_.empty() || busy_ == 0 || failed_; });
-            --waiting_;
-            if (failed_ || tasks_.empty()) {
-                count_wanted();
-                return;
+    task t;
+    while (tasks_.take(t)) {
+        try {
+            if (!c.shared->stop.load(std::memory_order_relaxed) && t.bound > best_of(c)) {
+                searcher &worker = acquire();
+                struct give_back {
+                    work_team &team;
+                    searcher &worker;
+                    ~give_back() { team.release(worker); }
+                } guard{*this, worker};
+                worker.run_task(t.path, t.p.data(), t.d, t.cnt, c);
             }
-            t = std::move(tasks_.front());
-            tasks_.pop_front();
-            ++busy_;
-            count_wanted();
+        } catch (...) {
+            tasks_.stop();
+            tasks_.ended();
+            throw;
         }
-        struct end_task {
-            work_team &team;
-            bool failed = true;
-            ~end_task()
-            {
-                const std::lock_guard<std::mutex> hold(team.tasks_lock_);
-                team.failed_ = team.failed_ || failed;
-                if (--team.busy_ == 0 || failed)
-                    team.changed_.notify_all();
-            }
-        } ended{*this};
-        if (!c.shared->stop.load(std::memory_order_relaxed) && t.bound > best_of(c)) {
-            searcher &worker = acquire();
-            struct give_back {
-                work_team &team;
-                searcher &worker;
-                ~give_back() { team.release(worker); }
-            } guard{*this, worker};
-            worker.run_task(t.path, t.p.data(), t.d, t.cnt, c);
-        }
-        ended.failed = false;
+        tasks_.ended();
     }
 }
 
@@ -167,18 +146,7 @@ void work_team::hand_over(std::vector<int> path, std::vector<bit_word> p, int d,
     t.d = d;
     t.cnt = cnt;
     t.bound = bound;
-    const std::lock_guard<std::mutex> hold(tasks_lock_);
-    tasks_.push_back(std::move(t));
-    count_wanted();
-    changed_.notify_one();
-}
-
-// Under tasks_lock_, or before the threads start.
-void work_team::count_wanted()
-{
-    const int tasks = static_cast<int>(tasks_.size());
-    const int want = every_node_ ? 1 : waiting_ - tasks;
-    wanted_.store(want, std::memory_order_relaxed);
+    tasks_.put(std::move(t));
 }
 
 searcher &work_team::acquire()

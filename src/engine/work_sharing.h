@@ -27,13 +27,12 @@
 #define HUEWEAVER_ENGINE_WORK_SHARING_H
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "searcher.h"
+#include "work_queue.h"
 
 // A parallel search makes tasks of the branches at depths below this, taken
 // in the sequential order so that the early and most promising branches go
@@ -59,7 +58,7 @@ void search_all(searcher &s, search_context &c);
 // tasks not yet taken, and the count of nodes against the budget.
 class work_team {
 public:
-    work_team(const searcher &master, bool every_node) : master_(master), every_node_(every_node) {}
+    work_team(const searcher &master, bool every_node) : master_(master), tasks_(0, every_node) {}
 
     // Runs the search of depth d of s's search node on every thread: first
     // its branches (from the highest class down) as tasks -- branch i takes
@@ -71,9 +70,10 @@ public:
     // throws, once every thread has let go.
     bool branch(searcher &s, int d, int cnt, search_context &c, int len);
 
-    // Whether a thread waits for a task that no task waits for (always,
-    // with every_node): read by every worker at each node.
-    bool wanted() const { return wanted_.load(std::memory_order_relaxed) > 0; }
+    // Whether a thread waits for a task that no queued task will give it
+    // (with every_node: whenever none is queued). Read by every worker at
+    // each node.
+    bool wanted() const { return tasks_.wanted(); }
 
     // A worker's hand-over: a task with `path` on the stack, candidates p at
     // depth d, cnt members, and at most `bound` members in any set of it.
@@ -96,23 +96,16 @@ private:
     };
 
     void serve(search_context &c);
-    void count_wanted();
     searcher &acquire();
     void release(searcher &s);
 
     const searcher &master_;
-    const bool every_node_;
     std::mutex lock_; // guards pool_ and free_
     std::vector<std::unique_ptr<searcher>> pool_;
     std::vector<searcher *> free_;
-
-    std::mutex tasks_lock_;           // guards tasks_, waiting_, busy_, failed_
-    std::condition_variable changed_; // a task, the end of the work, or a failure
-    std::deque<task> tasks_;
-    int waiting_ = 0; // threads waiting for a task
-    int busy_ = 0;    // tasks running
-    bool failed_ = false;
-    std::atomic<int> wanted_{0}; // waiting_ - tasks_.size() (1 with every_node_)
+    // Stopped when a task fails; the search's own early stop is the
+    // incumbent's (shared_best::stop), which makes the tasks left skip.
+    work_queue<task> tasks_;
 };
 
 #endif
