@@ -55,6 +55,15 @@ int main(int argc, char **argv)
             options.branch_reduce = std::strcmp(argv[++i], "old") != 0;
         } else if (std::strcmp(argv[i], "--dense-vertices") == 0 && i + 1 < argc) {
             options.dense_vertices = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
+            std::string error;
+            const std::string pair = argv[++i];
+            const std::size_t eq = pair.find('=');
+            if (eq == std::string::npos ||
+                !set_engine_option(options, pair.substr(0, eq), pair.substr(eq + 1), error)) {
+                std::fprintf(stderr, "alpha_bench: %s: %s\n", pair.c_str(), error.c_str());
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             set_engine_threads(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--no") == 0 && i + 1 < argc) {
@@ -69,7 +78,9 @@ int main(int argc, char **argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: alpha_bench [--solver new|old] [--dense-vertices N] [--threads N] [--no RULE]... FILE...\n");
+        std::fprintf(
+            stderr,
+            "usage: alpha_bench [--solver new|old] [--dense-vertices N] [--threads N] [--no RULE]... FILE...\n");
         return 2;
     }
     int status = 0;
@@ -88,10 +99,12 @@ int main(int argc, char **argv)
         std::string name(path);
         name = name.substr(name.find_last_of('/') + 1);
         const branch_rule_stats &r = stats.branch_rules;
-        std::printf("%-24s n %7d alpha %7d seconds %9.3f kernel %7lld branch_nodes %9lld bitset_nodes %9lld "
-                    "rules deg %lld dom %lld fold %lld twin %lld funnel %lld desk %lld unconf %lld lp %lld\n",
-                    name.c_str(), g.size, alpha, seconds, stats.kernel_vertices, stats.branch_nodes, stats.search_nodes,
-                    r.degree, r.dominance, r.fold, r.twin, r.funnel, r.desk, r.unconfined, r.lp);
+        std::printf(
+            "%-24s n %7d alpha %7d seconds %9.3f kernel %7lld branch_nodes %9lld bitset_nodes %9lld "
+            "rules deg %lld dom %lld fold %lld twin %lld funnel %lld desk %lld unconf %lld lp %lld cover %lld/%lld\n",
+            name.c_str(), g.size, alpha, seconds, stats.kernel_vertices, stats.branch_nodes, stats.search_nodes,
+            r.degree, r.dominance, r.fold, r.twin, r.funnel, r.desk, r.unconfined, r.lp, stats.cover_prunes,
+            stats.cover_bounds);
         std::fflush(stdout);
     }
     return status;

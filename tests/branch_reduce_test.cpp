@@ -259,9 +259,8 @@ TEST(BranchReduceRules, UndoRestoresTheGraphAfterNestedSteps)
 }
 
 // exact_maximum's contract on graph g for every lower and an early stop.
-// Adds to *handed_over, when given, the parts the searches handed to other
-// threads.
-void check_contract(int n, const edge_list &edges, const engine_options &options, long long *handed_over = nullptr)
+// Adds the searches' counters to *total, when given.
+void check_contract(int n, const edge_list &edges, const engine_options &options, exact_stats *total = nullptr)
 {
     search_env env;
     env.options = options;
@@ -274,8 +273,8 @@ void check_contract(int n, const edge_list &edges, const engine_options &options
             exact_stats stats;
             std::vector<int> out;
             const int size = branch_reduce_maximum(g, lower, stop_at, out, env, stats);
-            if (handed_over != nullptr)
-                *handed_over += stats.parts_handed_over;
+            if (total != nullptr)
+                add_stats(*total, stats);
             if (lower >= alpha) {
                 ASSERT_EQ(size, lower);
                 ASSERT_TRUE(out.empty());
@@ -329,7 +328,7 @@ TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
 TEST(BranchReduceSearch, HonoursTheContractSharedOutAmongThreads)
 {
     std::mt19937 rng(781);
-    long long handed_over = 0;
+    exact_stats total;
     for (int gi = 0; gi < 240; ++gi) {
         engine_options options;
         options.dense_vertices = 0;
@@ -339,11 +338,44 @@ TEST(BranchReduceSearch, HonoursTheContractSharedOutAmongThreads)
         options.hand_over_every_node = gi % 2 == 0;
         options.local_search_steps = gi % 4 < 2 ? 0 : 100;
         const int n = 1 + static_cast<int>(rng() % 22);
-        check_contract(n, random_graph(n, rng), options, &handed_over);
+        check_contract(n, random_graph(n, rng), options, &total);
         if (::testing::Test::HasFatalFailure())
             return;
     }
-    EXPECT_GT(handed_over, 0);
+    EXPECT_GT(total.parts_handed_over, 0);
+}
+
+// The fractional cover by cliques tried at every node, however far from the
+// set (gap 100 %), from one subgradient step (the starting weights) to
+// many, with and without rules, alone and shared out: it prunes, and the
+// contract holds.
+TEST(BranchReduceSearch, HonoursTheContractWithTheFractionalCoverAtEveryNode)
+{
+    std::mt19937 rng(782);
+    exact_stats total;
+    for (int gi = 0; gi < 240; ++gi) {
+        engine_options options;
+        options.dense_vertices = 0;
+        options.dense_degree = std::numeric_limits<int>::max();
+        options.branch_cover_gap_percent = 100;
+        options.branch_cover_min_vertices = 0;
+        options.branch_cover_steps = gi % 3 == 0 ? 1 : gi % 3 == 1 ? 5 : 200;
+        options.local_search_steps = gi % 2 == 0 ? 0 : 100;
+        // Without rules of its own the search reaches nodes that the clique
+        // partition doesn't prune on graphs this small.
+        if (gi % 4 < 2)
+            options.branch_reduce_rules = branch_rules{false, false, false, false, false, false, false, false};
+        if (gi % 4 == 3) {
+            options.threads = 3;
+            options.parallel_min_vertices = 0;
+            options.hand_over_every_node = true;
+        }
+        const int n = 1 + static_cast<int>(rng() % 22);
+        check_contract(n, random_graph(n, rng), options, &total);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(total.cover_prunes, 0) << total.cover_bounds << " tried, " << total.branch_nodes << " nodes";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "bounds.h"
 #include "brute_force.h"
 #include "clique_lp.h"
+#include "fractional_cover.h"
 #include "dense_search.h"
 #include "graph_view.h"
 #include "test_graphs.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <random>
 #include <utility>
@@ -32,14 +34,15 @@ bool solve(const csr_graph &g, lp_dual &d)
     return true;
 }
 
-TEST(CliqueLp, BoundOnGraphsKnownByHand)
+struct known {
+    const char *name;
+    int n;
+    edge_pairs edges;
+    double bound; // the clique LP's optimum
+};
+
+std::vector<known> graphs_known_by_hand()
 {
-    struct known {
-        const char *name;
-        int n;
-        edge_pairs edges;
-        double bound; // the clique LP's optimum
-    };
     edge_pairs triangles = complete(3, 1);
     for (auto e : complete(3, 4))
         triangles.push_back(e);
@@ -49,7 +52,7 @@ TEST(CliqueLp, BoundOnGraphsKnownByHand)
     for (auto e : complete(4, 5))
         two_k4_joined.push_back(e);
     two_k4_joined.push_back({4, 5});
-    const std::vector<known> table = {
+    return {
         {"three isolated vertices", 3, {}, 3.0},
         {"K4: one clique", 4, complete(4, 1), 1.0},
         {"three disjoint triangles", 9, triangles, 3.0},
@@ -59,6 +62,11 @@ TEST(CliqueLp, BoundOnGraphsKnownByHand)
         {"C7", 7, cycle(7), 3.5},
         {"C6: bipartite, tight", 6, cycle(6), 3.0},
     };
+}
+
+TEST(CliqueLp, BoundOnGraphsKnownByHand)
+{
+    const std::vector<known> table = graphs_known_by_hand();
     for (const known &k : table) {
         SCOPED_TRACE(k.name);
         lp_dual d;
@@ -193,6 +201,39 @@ TEST(CliqueLp, WeightsFromTheDualKeepTheSearchExact)
         }
     }
     EXPECT_GT(searched, 400);
+}
+
+// The fractional cover by cliques (fractional_cover.h) lowers the same
+// dual without an LP solver: on these graphs its subgradient steps reach the
+// LP's optimum, rounded down, as the branch and reduce uses it.
+TEST(FractionalCover, ReachesTheCliqueLpOnGraphsKnownByHand)
+{
+    for (const known &k : graphs_known_by_hand()) {
+        SCOPED_TRACE(k.name);
+        const double bound = fractional_cover_bound(make_csr(k.n, k.edges), 2000);
+        EXPECT_GE(bound + 1e-9, k.bound);
+        EXPECT_EQ(static_cast<int>(std::floor(bound + 1e-6)), static_cast<int>(std::floor(k.bound + 1e-6)));
+    }
+}
+
+// Whatever the number of steps, from one (the starting weights) on, the
+// bound is never below alpha and never above the vertex count.
+TEST(FractionalCover, NeverBelowTheLargestSetOnRandomGraphs)
+{
+    std::mt19937 rng(20261217);
+    for (int n = 1; n <= 40; ++n) {
+        for (int density : {5, 15, 30, 50, 80}) {
+            for (int steps : {1, 7, 200}) {
+                const csr_graph g = random_graph(rng, n, density);
+                const int alpha = brute_max_independent(neighbour_masks(g), all_of(n));
+                const double bound = fractional_cover_bound(g, steps);
+                SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", steps " +
+                             std::to_string(steps));
+                EXPECT_GE(bound + 1e-9, alpha);
+                EXPECT_LE(bound, n + 1e-9);
+            }
+        }
+    }
 }
 
 } // namespace

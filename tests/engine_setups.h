@@ -212,6 +212,23 @@ inline const std::vector<engine_setup> &engine_setups()
          set(set(branching(sparse(true, true, true, false)), &engine_options::branch_dense_vertices, 4096),
              &engine_options::branch_dense_gap_percent, 100),
          e | f},
+        // The fractional cover by cliques at every node of every branch and
+        // reduce however far from its set (a few steps: a loose bound), and on
+        // no kernel at all; then on threads handing parts over at every node.
+        {"sparse_branch_and_reduce_fractional_cover_at_every_node",
+         set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
+                 &engine_options::branch_cover_steps, 5),
+             &engine_options::branch_cover_min_vertices, 0),
+         e | f},
+        {"sparse_branch_and_reduce_without_the_fractional_cover",
+         set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_vertices, 0), e},
+        {"sparse_branch_and_reduce_fractional_cover_on_3_threads_handing_over_at_every_node",
+         on_threads(
+             set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
+                     &engine_options::branch_cover_min_vertices, 0),
+                 &engine_options::hand_over_every_node, true),
+             3, 0),
+         e | f},
         // The tie-break's loose components: each question an exact search
         // (no reduction log); every loose component walked by clauses where
         // a cover proves its witness; none walked.

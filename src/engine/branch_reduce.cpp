@@ -1,12 +1,14 @@
 #include "branch_reduce.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
 #include "bipartite.h"
 #include "branch_search.h"
 #include "dense_search.h"
+#include "fractional_cover.h"
 #include "local_search.h"
 
 namespace {
@@ -81,7 +83,47 @@ bool branch_search::pruned()
     const int offset = graph_.offset();
     if (offset + graph_.lp_bound() <= best_)
         return true;
-    return offset + graph_.clique_cover_bound() <= best_;
+    if (offset + graph_.clique_cover_bound() <= best_)
+        return true;
+    if (!use_cover_ || graph_.alive() > options_.branch_cover_vertices)
+        return false;
+    ++stats_.cover_bounds;
+    if (offset + fractional_bound() > best_)
+        return false;
+    ++stats_.cover_prunes;
+    return true;
+}
+
+// fractional_cover_bound of the alive graph, rounded down. The bound is a
+// sum of a few thousand doubles: the margin keeps rounding on the safe side.
+int branch_search::fractional_bound() const
+{
+    std::vector<int> vertices;
+    for (int x = 0; x < graph_.size(); ++x)
+        if (graph_.is_alive(x))
+            vertices.push_back(x);
+    csr_graph g;
+    alive_graph(vertices, g);
+    return static_cast<int>(std::floor(fractional_cover_bound(g, options_.branch_cover_steps) + 1e-6));
+}
+
+// Whether this search's nodes try the fractional cover: when, on the
+// kernel, it comes within branch_cover_gap_percent of the incumbent (after
+// the local search). It does on kernels made of overlapping cliques
+// (email-Enron's hardest, 1,058 vertices: 382 to 384 against a set of 377,
+// the clique partition 419; 9,657 branch nodes and 22 s, where without it
+// no proof came in 200 s). On the answer-set PACE graphs it beats the
+// partition as much (84 against 95) but stays far from the answer (71):
+// there it prunes nodes that the next step settles anyway, and tried at
+// every node it cost 1.4 to 2.8 times the time.
+bool branch_search::cover_pays() const
+{
+    const int left = graph_.alive();
+    if (left == 0 || left < options_.branch_cover_min_vertices || left > options_.branch_cover_vertices)
+        return false;
+    const long long bound = fractional_bound();
+    const long long gap = graph_.offset() + bound - best_;
+    return gap * 100 <= options_.branch_cover_gap_percent * bound;
 }
 
 // u at distance two from v is a mirror when N(v) - N(u) is a clique: if no
@@ -313,6 +355,7 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
         improve(found);
         stats_.local_search_wins += best_ > before;
     }
+    use_cover_ = !done_ && cover_pays();
     if (!done_ && !tight_to_bitset_search()) {
         ++stats_.branch_nodes;
         if (!branch_in_parallel())

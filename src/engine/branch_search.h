@@ -61,6 +61,8 @@ private:
     void mirrors(int v, std::vector<int> &out) const;
     bool small_or_dense(int vertices, long long edges) const;
     bool tight_to_bitset_search();
+    int fractional_bound() const;
+    bool cover_pays() const;
     void bitset_search();
 
     // branch_share.cpp
@@ -81,6 +83,7 @@ private:
     std::vector<int> best_set_;
     int stop_at_ = 0;
     bool done_ = false;           // stop_at reached (or, shared out, the whole search is over)
+    bool use_cover_ = false;      // pruned() tries the fractional cover (cover_pays)
     branch_pool *pool_ = nullptr; // set while the search is shared out
     std::vector<pending_side> pending_;
 };

@@ -63,7 +63,8 @@ struct branch_pool {
 
     std::atomic<int> size{0};
     int stop_at = 0;
-    std::mutex lock; // guards set, and size's writes
+    bool use_cover = false; // the first search's choice, for every part
+    std::mutex lock;        // guards set, and size's writes
     std::vector<int> set;
     work_queue<branch_graph> parts; // handed over, shallowest first
 
@@ -140,6 +141,7 @@ void branch_search::run_part(branch_pool &pool)
 {
     pool_ = &pool;
     stop_at_ = pool.stop_at;
+    use_cover_ = pool.use_cover;
     node();
 }
 
@@ -158,6 +160,7 @@ bool branch_search::branch_in_parallel()
     pool.size.store(best_, std::memory_order_relaxed);
     pool.set = best_set_;
     pool.stop_at = stop_at_;
+    pool.use_cover = use_cover_;
     std::vector<exact_stats> thread_stats(static_cast<std::size_t>(threads));
     parallel_for_each(threads, threads, [&](int i) {
         if (i == 0) {

@@ -138,6 +138,20 @@ struct engine_options {
     // 15 s.
     int branch_dense_vertices = 1024;
     int branch_dense_gap_percent = 3;
+    // A branch and reduce whose kernel has branch_cover_min_vertices to
+    // branch_cover_vertices vertices and whose fractional cover by cliques (fractional_cover.h,
+    // branch_cover_steps subgradient steps) comes within
+    // branch_cover_gap_percent of the set the local search found tries that
+    // bound at every node the clique partition doesn't prune (measured in
+    // branch_reduce.cpp, cover_pays).
+    // Steps, on email-Enron's hardest kernel: 60 63 s, 200 22 s, 400 24 s,
+    // 1,000 33 s (63,089, 9,657, 4,565 and 2,751 nodes).
+    // Smaller kernels are settled before the bound would pay for its steps
+    // (the tie-break asks thousands of questions on such kernels).
+    int branch_cover_min_vertices = 64;
+    int branch_cover_vertices = 4096;
+    int branch_cover_steps = 200;
+    int branch_cover_gap_percent = 5;
 
     // ---- The sparse tie-break (tie_break.h) ----
     // Decisions of components that are not Konig-Egervary are settled on a

@@ -1,0 +1,111 @@
+#include "fractional_cover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// The position of u in v's sorted row, or -1.
+long long edge_at(const csr_graph &g, int v, int u)
+{
+    const int *p = std::lower_bound(g.begin(v), g.end(v), u);
+    return p != g.end(v) && *p == u ? p - g.adj.data() : -1;
+}
+
+// Cliques covering every edge of g: for each edge not yet covered, the
+// clique grown from it by adding, among the common neighbours left, the one
+// that covers the most new edges (the first of them on a tie). Members of
+// clique k are members[first[k] .. first[k + 1]).
+void edge_cliques(const csr_graph &g, std::vector<int> &first, std::vector<int> &members)
+{
+    std::vector<char> covered(g.adj.size(), 0);
+    const auto cover = [&](int a, int b) {
+        covered[at(static_cast<int>(edge_at(g, a, b)))] = 1;
+        covered[at(static_cast<int>(edge_at(g, b, a)))] = 1;
+    };
+    std::vector<int> clique, candidates, next;
+    first.assign(1, 0);
+    members.clear();
+    for (int v = 0; v < g.size; ++v) {
+        for (int i = g.start[at(v)]; i < g.start[at(v) + 1]; ++i) {
+            const int u = g.adj[at(i)];
+            if (u < v || covered[at(i)])
+                continue;
+            clique.assign({v, u});
+            candidates.clear();
+            std::set_intersection(g.begin(v), g.end(v), g.begin(u), g.end(u), std::back_inserter(candidates));
+            while (!candidates.empty()) {
+                int pick = -1, most = -1;
+                for (int w : candidates) {
+                    int fresh = 0;
+                    for (int x : clique)
+                        fresh += covered[at(static_cast<int>(edge_at(g, w, x)))] == 0;
+                    if (fresh > most) {
+                        most = fresh;
+                        pick = w;
+                    }
+                }
+                clique.push_back(pick);
+                next.clear();
+                for (int w : candidates)
+                    if (w != pick && edge_at(g, pick, w) >= 0)
+                        next.push_back(w);
+                candidates.swap(next);
+            }
+            for (std::size_t a = 0; a < clique.size(); ++a)
+                for (std::size_t b = a + 1; b < clique.size(); ++b)
+                    cover(clique[a], clique[b]);
+            members.insert(members.end(), clique.begin(), clique.end());
+            first.push_back(static_cast<int>(members.size()));
+        }
+    }
+}
+
+} // namespace
+
+double fractional_cover_bound(const csr_graph &g, int steps)
+{
+    double best = g.size;
+    if (g.size == 0 || steps < 1)
+        return best;
+    std::vector<int> first, members;
+    edge_cliques(g, first, members);
+    const std::size_t cliques = first.size() - 1;
+    std::vector<double> y(cliques), slope(cliques), cover(at(g.size));
+    for (std::size_t k = 0; k < cliques; ++k)
+        y[k] = 1.0 / (first[k + 1] - first[k]);
+    for (int step = 0; step < steps; ++step) {
+        std::fill(cover.begin(), cover.end(), 0.0);
+        double f = 0;
+        for (std::size_t k = 0; k < cliques; ++k) {
+            f += y[k];
+            for (int i = first[k]; i < first[k + 1]; ++i)
+                cover[at(members[at(i)])] += y[k];
+        }
+        for (double c : cover)
+            f += std::max(0.0, 1.0 - c);
+        best = std::min(best, f);
+        // A subgradient of f at y: 1 less the members short of cover 1,
+        // projected on y >= 0.
+        double norm = 0;
+        for (std::size_t k = 0; k < cliques; ++k) {
+            int short_of_one = 0;
+            for (int i = first[k]; i < first[k + 1]; ++i)
+                short_of_one += cover[at(members[at(i)])] < 1.0 - 1e-12;
+            slope[k] = 1.0 - short_of_one;
+            if (y[k] <= 0 && slope[k] > 0)
+                slope[k] = 0;
+            norm += slope[k] * slope[k];
+        }
+        if (norm == 0)
+            break;
+        const double length = 0.5 / std::sqrt(norm * (1.0 + step / 100.0));
+        for (std::size_t k = 0; k < cliques; ++k)
+            y[k] = std::max(0.0, y[k] - length * slope[k]);
+    }
+    return best;
+}
