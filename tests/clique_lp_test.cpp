@@ -210,9 +210,14 @@ TEST(FractionalCover, ReachesTheCliqueLpOnGraphsKnownByHand)
 {
     for (const known &k : graphs_known_by_hand()) {
         SCOPED_TRACE(k.name);
-        const double bound = fractional_cover_bound(make_csr(k.n, k.edges), 2000);
+        const csr_graph g = make_csr(k.n, k.edges);
+        const double bound = fractional_cover_bound(g, 2000);
         EXPECT_GE(bound + 1e-9, k.bound);
         EXPECT_EQ(static_cast<int>(std::floor(bound + 1e-6)), static_cast<int>(std::floor(k.bound + 1e-6)));
+        // Asked only for a bound below the optimum's next half, it stops there.
+        const double enough = fractional_cover_bound(g, 2000, k.bound + 0.5);
+        EXPECT_GE(enough + 1e-9, k.bound);
+        EXPECT_LT(enough, k.bound + 0.5);
     }
 }
 

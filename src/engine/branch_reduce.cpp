@@ -88,15 +88,16 @@ bool branch_search::pruned()
     if (!use_cover_ || graph_.alive() > options_.branch_cover_vertices)
         return false;
     ++stats_.cover_bounds;
-    if (offset + fractional_bound() > best_)
+    if (offset + fractional_bound(best_ - offset + 1) > best_)
         return false;
     ++stats_.cover_prunes;
     return true;
 }
 
-// fractional_cover_bound of the alive graph, rounded down. The bound is a
-// sum of a few thousand doubles: the margin keeps rounding on the safe side.
-int branch_search::fractional_bound() const
+// fractional_cover_bound of the alive graph, rounded down, its steps ending
+// once the bound rounds below `enough`. The bound is a sum of a few
+// thousand doubles: the margin keeps rounding on the safe side.
+int branch_search::fractional_bound(int enough) const
 {
     std::vector<int> vertices;
     for (int x = 0; x < graph_.size(); ++x)
@@ -104,7 +105,9 @@ int branch_search::fractional_bound() const
             vertices.push_back(x);
     csr_graph g;
     alive_graph(vertices, g);
-    return static_cast<int>(std::floor(fractional_cover_bound(g, options_.branch_cover_steps) + 1e-6));
+    const double margin = 1e-6;
+    return static_cast<int>(
+        std::floor(fractional_cover_bound(g, options_.branch_cover_steps, enough - margin) + margin));
 }
 
 // Whether this search's nodes try the fractional cover: when, on the
@@ -121,7 +124,7 @@ bool branch_search::cover_pays() const
     const int left = graph_.alive();
     if (left == 0 || left < options_.branch_cover_min_vertices || left > options_.branch_cover_vertices)
         return false;
-    const long long bound = fractional_bound();
+    const long long bound = fractional_bound(0);
     const long long gap = graph_.offset() + bound - best_;
     return gap * 100 <= options_.branch_cover_gap_percent * bound;
 }

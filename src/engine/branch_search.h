@@ -61,7 +61,7 @@ private:
     void mirrors(int v, std::vector<int> &out) const;
     bool small_or_dense(int vertices, long long edges) const;
     bool tight_to_bitset_search();
-    int fractional_bound() const;
+    int fractional_bound(int enough) const;
     bool cover_pays() const;
     void bitset_search();
 
