@@ -51,15 +51,21 @@
 //                 dynamic graph with an undo trail (branch_graph; its
 //                 rules in branch_rule_*.cpp: degree, dominance, fold,
 //                 twin, funnel, desk, unconfined, the LP's crown), LP and
-//                 clique-cover bounds, mirrors, components apart; small
-//                 kernels with a tight clique cover go to the bitset search
-//                 (branch_search: the search itself, for its two files;
-//                 branch_share: the search shared out among the threads,
-//                 a waiting thread handed the shallowest side still to
-//                 come, as a copy of the graph)
+//                 clique-cover bounds, and on kernels where it comes close
+//                 to the set found a fractional cover by cliques; mirrors,
+//                 components apart; small kernels with a tight clique cover
+//                 go to the bitset search (branch_search: the search
+//                 itself, for its two files; branch_share: the search
+//                 shared out among the threads, a waiting thread handed the
+//                 shallowest side still to come, as a copy of the graph)
 //   clique_lp     the clique LP's dual (a fractional cover by cliques) by
 //                 the simplex method, turned into a bound that holds for
 //                 any weights
+//   fractional_cover the same dual lowered by subgradient steps, without
+//                 a tableau: for the branch and reduce's nodes, on kernels
+//                 of thousands of vertices
+//   work_queue    the queue both parallel searches hand work through: a
+//                 waiting thread is what makes a search hand work over
 //   local_search  large independent sets by iterated local search: the
 //                 sizes to beat that the LP's reduced costs need
 //   kernel        the graph under reduction; reduce_*.cpp are the rules,
