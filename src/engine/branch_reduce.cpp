@@ -114,7 +114,7 @@ int branch_search::fractional_bound(int enough) const
 // kernel, it comes within branch_cover_gap_percent of the incumbent (after
 // the local search). It does on kernels made of overlapping cliques
 // (email-Enron's hardest, 1,058 vertices: 382 to 384 against a set of 377,
-// the clique partition 419; 4,537 branch nodes and 8.9 s, where without it
+// the clique partition 419; 4,583 branch nodes and 7.2 s, where without it
 // no proof came in 200 s). On the answer-set PACE graphs it beats the
 // partition as much (84 against 95) but stays far from the answer (71):
 // there it prunes nodes that the next step settles anyway, and tried at

@@ -146,7 +146,7 @@ struct engine_options {
     // branch_reduce.cpp, cover_pays).
     // Steps a node, on email-Enron's hardest kernel (1,058 vertices): with
     // the steps aimed at the size to beat (fractional_cover.cpp), 200 take
-    // 8.9 s and 4,537 nodes (with a fixed target slack: 100 more than 100 s,
+    // 7.2 s and 4,583 nodes (with a fixed target slack: 100 more than 100 s,
     // 200 10.2 s, 400 10.8 s and 3,507 nodes); before that aim, 60 63 s,
     // 200 22 s, 400 24 s, 1,000 33 s.
     // Smaller kernels are settled before the bound would pay for its steps

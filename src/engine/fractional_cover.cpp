@@ -18,6 +18,14 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // (9,657). Without one, the diminishing steps 0.5 / |g| / sqrt(1 + k / 100).
 constexpr double polyak_slack = 2.0;
 
+// A bound still this far above the size to beat after this many steps
+// rarely gets below it in the rest: the steps end there. On that kernel
+// (one thread, two runs each): 10.5 and 12.3 s without, 8.5 and 8.1 s with
+// 60 and 5 (4,583 nodes against 4,537), 9.2 and 8.5 s with 80 and 3, and
+// 40 and 3 gave up too soon (12,355 nodes).
+constexpr int give_up_step = 60;
+constexpr double give_up_gap = 5.0;
+
 // The position of u in v's sorted row, or -1.
 long long edge_at(const csr_graph &g, int v, int u)
 {
@@ -109,6 +117,8 @@ double fractional_cover_bound(const csr_graph &g, int steps, double stop_below)
             stalled = 0;
         }
         if (best < stop_below)
+            break;
+        if (stop_below > 0 && step == give_up_step && best > stop_below + give_up_gap)
             break;
         // A subgradient of f at y: 1 less the members short of cover 1,
         // projected on y >= 0.

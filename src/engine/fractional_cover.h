@@ -22,7 +22,8 @@
 // projected subgradient steps over a family of maximal cliques that covers
 // every edge (grown greedily, each from an edge not yet covered), starting
 // from y_K = 1/|K|. With stop_below > 0 (a caller that only needs the bound
-// below a size to beat) the steps aim at it and end once f(y) < stop_below. Never below alpha(g);
+// below a size to beat) the steps aim at it and end once f(y) < stop_below,
+// or when f stays far above it (fractional_cover.cpp, give_up_step). Never below alpha(g);
 // deterministic. Returns g.size when g has no vertices or steps < 1 finds
 // nothing better. Throws std::bad_alloc.
 double fractional_cover_bound(const csr_graph &g, int steps, double stop_below = 0);
