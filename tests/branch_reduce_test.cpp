@@ -291,15 +291,37 @@ void check_contract(int n, const edge_list &edges, const engine_options &options
         }
 }
 
+// Options that branch down to the last vertex: no component is small or
+// dense enough for the bitset search.
+engine_options branched_to_the_end()
+{
+    engine_options options;
+    options.dense_vertices = 0;
+    options.dense_degree = std::numeric_limits<int>::max();
+    return options;
+}
+
+// check_contract on `graphs` random graphs of 1 to 22 vertices from `seed`,
+// graph i under setup(i)'s options; false once an assertion failed.
+template <class Setup>
+bool contract_on_random_graphs(unsigned seed, int graphs, Setup setup, exact_stats *total = nullptr)
+{
+    std::mt19937 rng(seed);
+    for (int gi = 0; gi < graphs; ++gi) {
+        const engine_options options = setup(gi);
+        const int n = 1 + static_cast<int>(rng() % 22);
+        check_contract(n, random_graph(n, rng), options, total);
+        if (::testing::Test::HasFatalFailure())
+            return false;
+    }
+    return true;
+}
+
 // The whole search down to the last vertex (no bitset search below the
 // root), with all rules, with none, and with each one off; with and
 // without the local search's incumbent.
 TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
 {
-    std::mt19937 rng(780);
-    engine_options options;
-    options.dense_vertices = 0;
-    options.dense_degree = std::numeric_limits<int>::max();
     std::vector<branch_rules> variants{branch_rules{},
                                        branch_rules{false, false, false, false, false, false, false, false}};
     for (const named_rule &r : all_rules) {
@@ -307,19 +329,16 @@ TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
         off.*(r.rule) = false;
         variants.push_back(off);
     }
-    for (int gi = 0; gi < 400; ++gi) {
-        const int n = 1 + static_cast<int>(rng() % 22);
-        const edge_list edges = random_graph(n, rng);
+    contract_on_random_graphs(780, 400, [&](int gi) {
+        engine_options options = branched_to_the_end();
         options.branch_reduce_rules = variants[static_cast<std::size_t>(gi) % variants.size()];
         options.local_search_steps = gi % 2 == 0 ? 0 : 100;
         options.bipartite = gi % 3 != 0;
         // Mostly branched on to the end; now and then a tight kernel goes
         // whole to the bitset search.
         options.branch_dense_vertices = gi % 5 == 0 ? 1024 : 0;
-        check_contract(n, edges, options);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
+        return options;
+    });
 }
 
 // Shared out among threads, parts handed over on demand and at every node
@@ -327,22 +346,21 @@ TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
 // the contract holds whichever thread searched which part of the tree.
 TEST(BranchReduceSearch, HonoursTheContractSharedOutAmongThreads)
 {
-    std::mt19937 rng(781);
     exact_stats total;
-    for (int gi = 0; gi < 240; ++gi) {
-        engine_options options;
-        options.dense_vertices = 0;
-        options.dense_degree = std::numeric_limits<int>::max();
-        options.threads = 2 + (gi % 3) * 3;
-        options.parallel_min_vertices = 0;
-        options.hand_over_every_node = gi % 2 == 0;
-        options.local_search_steps = gi % 4 < 2 ? 0 : 100;
-        const int n = 1 + static_cast<int>(rng() % 22);
-        check_contract(n, random_graph(n, rng), options, &total);
-        if (::testing::Test::HasFatalFailure())
-            return;
+    const bool held = contract_on_random_graphs(
+        781, 240,
+        [](int gi) {
+            engine_options options = branched_to_the_end();
+            options.threads = 2 + (gi % 3) * 3;
+            options.parallel_min_vertices = 0;
+            options.hand_over_every_node = gi % 2 == 0;
+            options.local_search_steps = gi % 4 < 2 ? 0 : 100;
+            return options;
+        },
+        &total);
+    if (held) {
+        EXPECT_GT(total.parts_handed_over, 0);
     }
-    EXPECT_GT(total.parts_handed_over, 0);
 }
 
 // The fractional cover by cliques tried at every node, however far from the
@@ -351,31 +369,30 @@ TEST(BranchReduceSearch, HonoursTheContractSharedOutAmongThreads)
 // contract holds.
 TEST(BranchReduceSearch, HonoursTheContractWithTheFractionalCoverAtEveryNode)
 {
-    std::mt19937 rng(782);
     exact_stats total;
-    for (int gi = 0; gi < 240; ++gi) {
-        engine_options options;
-        options.dense_vertices = 0;
-        options.dense_degree = std::numeric_limits<int>::max();
-        options.branch_cover_gap_percent = 100;
-        options.branch_cover_min_vertices = 0;
-        options.branch_cover_steps = gi % 3 == 0 ? 1 : gi % 3 == 1 ? 5 : 200;
-        options.local_search_steps = gi % 2 == 0 ? 0 : 100;
-        // Without rules of its own the search reaches nodes that the clique
-        // partition doesn't prune on graphs this small.
-        if (gi % 4 < 2)
-            options.branch_reduce_rules = branch_rules{false, false, false, false, false, false, false, false};
-        if (gi % 4 == 3) {
-            options.threads = 3;
-            options.parallel_min_vertices = 0;
-            options.hand_over_every_node = true;
-        }
-        const int n = 1 + static_cast<int>(rng() % 22);
-        check_contract(n, random_graph(n, rng), options, &total);
-        if (::testing::Test::HasFatalFailure())
-            return;
+    const bool held = contract_on_random_graphs(
+        782, 240,
+        [](int gi) {
+            engine_options options = branched_to_the_end();
+            options.branch_cover_gap_percent = 100;
+            options.branch_cover_min_vertices = 0;
+            options.branch_cover_steps = gi % 3 == 0 ? 1 : gi % 3 == 1 ? 5 : 200;
+            options.local_search_steps = gi % 2 == 0 ? 0 : 100;
+            // Without rules of its own the search reaches nodes that the
+            // clique partition doesn't prune on graphs this small.
+            if (gi % 4 < 2)
+                options.branch_reduce_rules = branch_rules{false, false, false, false, false, false, false, false};
+            if (gi % 4 == 3) {
+                options.threads = 3;
+                options.parallel_min_vertices = 0;
+                options.hand_over_every_node = true;
+            }
+            return options;
+        },
+        &total);
+    if (held) {
+        EXPECT_GT(total.cover_prunes, 0) << total.cover_bounds << " tried, " << total.branch_nodes << " nodes";
     }
-    EXPECT_GT(total.cover_prunes, 0) << total.cover_bounds << " tried, " << total.branch_nodes << " nodes";
 }
 
 } // namespace
