@@ -3,7 +3,7 @@
 // and counts what its parts did.
 //
 // Usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse]
-//                  [--set NAME=VALUE]... FILE.col...
+//                  [--set NAME=VALUE]... [--rest-to DIR] FILE.col...
 //        mis_bench --list
 // The engine uses HUEWEAVER_THREADS threads (default 1), unless --set
 // threads=N says otherwise.
@@ -16,7 +16,10 @@
 // bench/mis_bench.sh adds a hard limit). --set changes one of the engine's
 // knobs (any name of the table in engine_options.h; --list prints it) for
 // trying another value. Each graph gets an engine of its own, so a row's
-// work does not depend on the rows before it.
+// work does not depend on the rows before it. --rest-to writes, after each
+// class, the graph still to colour as DIR/NAME.restK.col (K the classes
+// done; nodes renumbered 1.. in their original order), so that a hard
+// class's question can be timed on its own, by any solver.
 #include "engine.h"
 #include "engine_options.h"
 #include "vector.h"
@@ -70,6 +73,29 @@ bool read_dimacs(const char *path, dimacs_graph &g)
     return true;
 }
 
+// Writes the subgraph of g induced by `nodes` (ascending, 0-based) as a
+// DIMACS file, node nodes[i] becoming i + 1. False when the file can't be
+// written.
+bool write_rest(const std::string &path, const dimacs_graph &g, const std::vector<int> &nodes)
+{
+    std::vector<int> local(g.n, 0);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        local[nodes[i]] = static_cast<int>(i) + 1;
+    std::vector<std::pair<int, int>> kept;
+    for (const edge_node &e : g.edges) {
+        const int u = local[e.from - 1], v = local[e.to - 1];
+        if (u != 0 && v != 0)
+            kept.emplace_back(u, v);
+    }
+    std::FILE *out = std::fopen(path.c_str(), "w");
+    if (out == nullptr)
+        return false;
+    std::fprintf(out, "p edge %zu %zu\n", nodes.size(), kept.size());
+    for (const auto &[u, v] : kept)
+        std::fprintf(out, "e %d %d\n", u, v);
+    return std::fclose(out) == 0;
+}
+
 std::string base_name(const char *path)
 {
     std::string s(path);
@@ -116,6 +142,7 @@ int main(int argc, char **argv)
 {
     double cap = 0;
     bool verbose = false;
+    const char *rest_to = nullptr;
     engine_options options;
     std::vector<const char *> files;
     for (int i = 1; i < argc; ++i) {
@@ -131,6 +158,8 @@ int main(int argc, char **argv)
         } else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
             if (!set_knob(argv[++i], options))
                 return 2;
+        } else if (std::strcmp(argv[i], "--rest-to") == 0 && i + 1 < argc) {
+            rest_to = argv[++i];
         } else if (std::strcmp(argv[i], "--list") == 0) {
             list_knobs();
             return 0;
@@ -141,7 +170,7 @@ int main(int argc, char **argv)
     if (files.empty()) {
         std::fprintf(stderr,
                      "usage: mis_bench [--cap SECONDS] [--verbose] [--route auto|dense|sparse] "
-                     "[--set NAME=VALUE]... FILE.col...\n       mis_bench --list\n");
+                     "[--set NAME=VALUE]... [--rest-to DIR] FILE.col...\n       mis_bench --list\n");
         return 2;
     }
     const char *threads = std::getenv("HUEWEAVER_THREADS");
@@ -200,6 +229,12 @@ int main(int argc, char **argv)
                     rest.push_back(v);
             uncoloured.swap(rest);
             coloured += size;
+            if (rest_to != nullptr && !uncoloured.empty()) {
+                const std::string out =
+                    std::string(rest_to) + "/" + base_name(path) + ".rest" + std::to_string(classes) + ".col";
+                if (!write_rest(out, dg, uncoloured))
+                    std::fprintf(stderr, "mis_bench: cannot write %s\n", out.c_str());
+            }
             limit = size;
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (verbose)

@@ -27,7 +27,7 @@
 // branch_reduce_rules, the bitset search's thresholds and
 // local_search_steps; env's count of search nodes grows by the bitset
 // search's. Throws std::bad_alloc.
-int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out,
-                          search_env &env, exact_stats &stats);
+int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
+                          exact_stats &stats);
 
 #endif

@@ -38,7 +38,8 @@ struct clique_pass {
 // otherwise keeps the instance for the cover apart: 2-6 % of le450_25b's
 // time on one thread).
 template <class Pass>
-[[gnu::always_inline]] inline int greedy_cliques(const bit_rows &rows, const bit_word *p, bit_word *u, bit_word *q, Pass &pass)
+[[gnu::always_inline]] inline int greedy_cliques(const bit_rows &rows, const bit_word *p, bit_word *u, bit_word *q,
+                                                 Pass &pass)
 {
     const int nw = rows.words();
     const bit_word *adj = rows.row(0);

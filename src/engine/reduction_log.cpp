@@ -11,9 +11,9 @@ constexpr int dominated_degree_cap = 64;
 } // namespace
 
 reduction_log::reduction_log(const csr_graph &g, search_env &env, reduction_log_stats &stats, exact_stats &exact)
-    : g_(g), env_(env), options_(env.options), stats_(stats), exact_(exact), status_(at(g.size), alive), deg_(at(g.size)),
-      in_set_(at(g.size), 0), head_(at(g.size), -1), component_of_(at(g.size), -1), queued_(at(g.size), 0),
-      seen_(at(g.size), 0), local_of_(at(g.size), -1)
+    : g_(g), env_(env), options_(env.options), stats_(stats), exact_(exact), status_(at(g.size), alive),
+      deg_(at(g.size)), in_set_(at(g.size), 0), head_(at(g.size), -1), component_of_(at(g.size), -1),
+      queued_(at(g.size), 0), seen_(at(g.size), 0), local_of_(at(g.size), -1)
 {
     for (int v = 0; v < g.size; ++v)
         deg_[at(v)] = g.degree(v);
