@@ -241,4 +241,52 @@ TEST(FractionalCover, NeverBelowTheLargestSetOnRandomGraphs)
     }
 }
 
+// Weights remembered from earlier bounds (as the branch and reduce keeps
+// them from node to node) only move where the steps start: on a graph
+// shrinking a vertex at a time, and then on a graph unrelated to the ones
+// the memory learned on (same vertex names, other edges), every bound is
+// still at least alpha, with and without a size to get below.
+TEST(FractionalCover, RememberedWeightsKeepTheBoundAboveTheLargestSet)
+{
+    std::mt19937 rng(20261218);
+    for (int n = 4; n <= 32; n += 4) {
+        for (int density : {15, 40, 70}) {
+            for (double stop_below : {0.0, 1.5}) {
+                cover_weights memory;
+                csr_graph g = random_graph(rng, n, density);
+                std::vector<int> name(static_cast<std::size_t>(n));
+                for (int v = 0; v < n; ++v)
+                    name[static_cast<std::size_t>(v)] = v;
+                std::vector<int> local_of(static_cast<std::size_t>(n), -1);
+                for (int round = 0; g.size > 0; ++round) {
+                    SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", round " +
+                                 std::to_string(round) + ", stop below " + std::to_string(stop_below));
+                    const int alpha = brute_max_independent(neighbour_masks(g), all_of(g.size));
+                    const double below = stop_below > 0 ? alpha + stop_below : 0;
+                    EXPECT_GE(fractional_cover_bound(g, 30, below, name, memory) + 1e-9, alpha);
+                    // One vertex fewer, the rest keeping their names.
+                    std::vector<int> keep;
+                    const int drop = std::uniform_int_distribution<int>(0, g.size - 1)(rng);
+                    for (int v = 0; v < g.size; ++v)
+                        if (v != drop)
+                            keep.push_back(v);
+                    csr_graph smaller;
+                    induce(g, keep.data(), static_cast<int>(keep.size()), local_of, smaller);
+                    std::vector<int> smaller_name;
+                    for (int v : keep)
+                        smaller_name.push_back(name[static_cast<std::size_t>(v)]);
+                    g = std::move(smaller);
+                    name = std::move(smaller_name);
+                }
+                const csr_graph other = random_graph(rng, n, 100 - density);
+                std::vector<int> all(static_cast<std::size_t>(n));
+                for (int v = 0; v < n; ++v)
+                    all[static_cast<std::size_t>(v)] = v;
+                const int alpha = brute_max_independent(neighbour_masks(other), all_of(n));
+                EXPECT_GE(fractional_cover_bound(other, 30, 0, all, memory) + 1e-9, alpha);
+            }
+        }
+    }
+}
+
 } // namespace

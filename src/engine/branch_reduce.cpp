@@ -95,9 +95,11 @@ bool branch_search::pruned()
 }
 
 // fractional_cover_bound of the alive graph, rounded down, its steps ending
-// once the bound rounds below `enough`. The bound is a sum of a few
-// thousand doubles: the margin keeps rounding on the safe side.
-int branch_search::fractional_bound(int enough) const
+// once the bound rounds below `enough`, starting from the weights the last
+// bound of this search ended with (cover_weights: the last node was this
+// one's parent or a sibling). The bound is a sum of a few thousand doubles:
+// the margin keeps rounding on the safe side.
+int branch_search::fractional_bound(int enough)
 {
     std::vector<int> vertices;
     for (int x = 0; x < graph_.size(); ++x)
@@ -106,8 +108,8 @@ int branch_search::fractional_bound(int enough) const
     csr_graph g;
     alive_graph(vertices, g);
     const double margin = 1e-6;
-    return static_cast<int>(
-        std::floor(fractional_cover_bound(g, options_.branch_cover_steps, enough - margin) + margin));
+    return static_cast<int>(std::floor(
+        fractional_cover_bound(g, options_.branch_cover_steps, enough - margin, vertices, cover_weights_) + margin));
 }
 
 // Whether this search's nodes try the fractional cover: when, on the
@@ -119,7 +121,7 @@ int branch_search::fractional_bound(int enough) const
 // partition as much (84 against 95) but stays far from the answer (71):
 // there it prunes nodes that the next step settles anyway, and tried at
 // every node it cost 1.4 to 2.8 times the time.
-bool branch_search::cover_pays() const
+bool branch_search::cover_pays()
 {
     const int left = graph_.alive();
     if (left == 0 || left < options_.branch_cover_min_vertices || left > options_.branch_cover_vertices)

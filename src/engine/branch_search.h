@@ -16,6 +16,7 @@
 
 #include "branch_graph.h"
 #include "exact_mis.h"
+#include "fractional_cover.h"
 #include "graph_view.h"
 
 struct branch_pool;
@@ -61,8 +62,8 @@ private:
     void mirrors(int v, std::vector<int> &out) const;
     bool small_or_dense(int vertices, long long edges) const;
     bool tight_to_bitset_search();
-    int fractional_bound(int enough) const;
-    bool cover_pays() const;
+    int fractional_bound(int enough);
+    bool cover_pays();
     void bitset_search();
 
     // branch_share.cpp
@@ -84,6 +85,7 @@ private:
     int stop_at_ = 0;
     bool done_ = false;           // stop_at reached (or, shared out, the whole search is over)
     bool use_cover_ = false;      // pruned() tries the fractional cover (cover_pays)
+    cover_weights cover_weights_; // where fractional_bound's last steps ended
     branch_pool *pool_ = nullptr; // set while the search is shared out
     std::vector<pending_side> pending_;
 };

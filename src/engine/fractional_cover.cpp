@@ -36,7 +36,8 @@ long long edge_at(const csr_graph &g, int v, int u)
 // Cliques covering every edge of g: for each edge not yet covered, the
 // clique grown from it by adding, among the common neighbours left, the one
 // that covers the most new edges (the first of them on a tie). Members of
-// clique k are members[first[k] .. first[k + 1]).
+// clique k are members[first[k] .. first[k + 1]); it grew from the edge
+// {members[first[k]], members[first[k] + 1]}.
 void edge_cliques(const csr_graph &g, std::vector<int> &first, std::vector<int> &members)
 {
     std::vector<char> covered(g.adj.size(), 0);
@@ -82,9 +83,17 @@ void edge_cliques(const csr_graph &g, std::vector<int> &first, std::vector<int> 
     }
 }
 
-} // namespace
+// The key of the edge {a, b} in a cover_weights.
+std::uint64_t edge_key(int a, int b)
+{
+    const auto lo = static_cast<std::uint64_t>(std::min(a, b)), hi = static_cast<std::uint64_t>(std::max(a, b));
+    return lo << 32 | hi;
+}
 
-double fractional_cover_bound(const csr_graph &g, int steps, double stop_below)
+// Both forms of fractional_cover_bound: name and memory null for the one
+// without a memory.
+double cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> *name,
+                   cover_weights *memory)
 {
     double best = g.size;
     if (g.size == 0 || steps < 1)
@@ -93,8 +102,19 @@ double fractional_cover_bound(const csr_graph &g, int steps, double stop_below)
     edge_cliques(g, first, members);
     const std::size_t cliques = first.size() - 1;
     std::vector<double> y(cliques), slope(cliques), cover(at(g.size));
-    for (std::size_t k = 0; k < cliques; ++k)
+    std::vector<std::uint64_t> key;
+    if (memory != nullptr)
+        key.resize(cliques);
+    for (std::size_t k = 0; k < cliques; ++k) {
         y[k] = 1.0 / (first[k + 1] - first[k]);
+        if (memory == nullptr)
+            continue;
+        key[k] = edge_key((*name)[at(members[at(first[k])])], (*name)[at(members[at(first[k] + 1)])]);
+        const auto known = memory->by_edge.find(key[k]);
+        if (known != memory->by_edge.end())
+            y[k] = known->second;
+    }
+    std::vector<double> best_y;
     double slack = polyak_slack;
     int stalled = 0; // steps since best last fell
     for (int step = 0; step < steps; ++step) {
@@ -110,6 +130,8 @@ double fractional_cover_bound(const csr_graph &g, int steps, double stop_below)
         if (f < best) {
             best = f;
             stalled = 0;
+            if (memory != nullptr)
+                best_y = y;
         } else if (++stalled == 3) {
             // A target below f's minimum makes the steps circle; a nearer
             // one lets them settle.
@@ -139,5 +161,21 @@ double fractional_cover_bound(const csr_graph &g, int steps, double stop_below)
         for (std::size_t k = 0; k < cliques; ++k)
             y[k] = std::max(0.0, y[k] - length * slope[k]);
     }
+    if (memory != nullptr && !best_y.empty())
+        for (std::size_t k = 0; k < cliques; ++k)
+            memory->by_edge[key[k]] = best_y[k];
     return best;
+}
+
+} // namespace
+
+double fractional_cover_bound(const csr_graph &g, int steps, double stop_below)
+{
+    return cover_bound(g, steps, stop_below, nullptr, nullptr);
+}
+
+double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> &name,
+                              cover_weights &memory)
+{
+    return cover_bound(g, steps, stop_below, &name, &memory);
 }

@@ -16,7 +16,23 @@
 #ifndef HUEWEAVER_ENGINE_FRACTIONAL_COVER_H
 #define HUEWEAVER_ENGINE_FRACTIONAL_COVER_H
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "graph_view.h"
+
+// Weights that earlier bounds ended with, kept by the edge each clique grew
+// from (in the caller's own vertex names), so that the next bound on a
+// nearby graph starts where they left off. The branch and reduce asks at
+// every node about a graph a few vertices smaller than its parent's: its
+// cliques mostly grow from the same edges, and their weights are near the
+// parent's. Any start is valid (every y >= 0 bounds alpha), so the memory
+// only changes how soon the steps get below a size, never the bound's
+// validity. One per search; not shared between threads.
+struct cover_weights {
+    std::unordered_map<std::uint64_t, double> by_edge;
+};
 
 // An upper bound on alpha(g): the smallest f(y) met in at most `steps`
 // projected subgradient steps over a family of maximal cliques that covers
@@ -27,5 +43,13 @@
 // deterministic. Returns g.size when g has no vertices or steps < 1 finds
 // nothing better. Throws std::bad_alloc.
 double fractional_cover_bound(const csr_graph &g, int steps, double stop_below = 0);
+
+// The same, with a memory of weights: a clique grown from the edge {a, b}
+// of g starts from the weight memory holds for {name[a], name[b]} (1/|K|
+// when it holds none), and memory takes the weights of the smallest f met.
+// name has g.size entries, distinct and non-negative. Deterministic given
+// memory's contents. Throws std::bad_alloc.
+double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> &name,
+                              cover_weights &memory);
 
 #endif
