@@ -63,7 +63,8 @@
 //                 any weights
 //   fractional_cover the same dual lowered by subgradient steps, without
 //                 a tableau: for the branch and reduce's nodes, on kernels
-//                 of thousands of vertices
+//                 of thousands of vertices, each node starting from the
+//                 weights the last one ended with
 //   work_queue    the queue both parallel searches hand work through: a
 //                 waiting thread is what makes a search hand work over
 //   local_search  large independent sets by iterated local search: the

@@ -148,7 +148,12 @@ struct engine_options {
     // the steps aimed at the size to beat (fractional_cover.cpp), 200 take
     // 7.2 s and 4,583 nodes (with a fixed target slack: 100 more than 100 s,
     // 200 10.2 s, 400 10.8 s and 3,507 nodes); before that aim, 60 63 s,
-    // 200 22 s, 400 24 s, 1,000 33 s.
+    // 200 22 s, 400 24 s, 1,000 33 s. With each bound starting from the
+    // weights the last one ended with (cover_weights), on email-Enron's third
+    // class's graph (7,958 nodes), one thread: 200 4.6 s and 1,871 nodes
+    // (7.5 s and 4,585 before), 400 7.0 s and 1,773; 100 is too few for the
+    // root's decision, whose bound then stays more than 5 % above the set
+    // (133 s, 276,253 nodes without the bound).
     // Smaller kernels are settled before the bound would pay for its steps
     // (the tie-break asks thousands of questions on such kernels).
     int branch_cover_min_vertices = 64;
