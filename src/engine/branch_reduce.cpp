@@ -24,6 +24,10 @@ constexpr long long mirror_work_limit = 100000;
 // finds their maximum as fast.
 constexpr int local_search_min_vertices = 64;
 
+// Steps of the fractional cover at the root, where cover_pays decides
+// whether the nodes use it (the nodes take branch_cover_steps each).
+constexpr int root_cover_steps = 200;
+
 } // namespace
 
 branch_search::branch_search(const csr_graph &g, search_env &env, exact_stats &stats)
@@ -88,18 +92,18 @@ bool branch_search::pruned()
     if (!use_cover_ || graph_.alive() > options_.branch_cover_vertices)
         return false;
     ++stats_.cover_bounds;
-    if (offset + fractional_bound(best_ - offset + 1) > best_)
+    if (offset + fractional_bound(best_ - offset + 1, options_.branch_cover_steps) > best_)
         return false;
     ++stats_.cover_prunes;
     return true;
 }
 
-// fractional_cover_bound of the alive graph, rounded down, its steps ending
-// once the bound rounds below `enough`, starting from the weights the last
-// bound of this search ended with (cover_weights: the last node was this
-// one's parent or a sibling). The bound is a sum of a few thousand doubles:
-// the margin keeps rounding on the safe side.
-int branch_search::fractional_bound(int enough)
+// fractional_cover_bound of the alive graph after `steps` steps, rounded
+// down, the steps ending once the bound rounds below `enough`, starting
+// from the weights the last bound of this search ended with (cover_weights:
+// the last node was this one's parent or a sibling). The bound is a sum of
+// a few thousand doubles: the margin keeps rounding on the safe side.
+int branch_search::fractional_bound(int enough, int steps)
 {
     std::vector<int> vertices;
     for (int x = 0; x < graph_.size(); ++x)
@@ -108,8 +112,8 @@ int branch_search::fractional_bound(int enough)
     csr_graph g;
     alive_graph(vertices, g);
     const double margin = 1e-6;
-    return static_cast<int>(std::floor(
-        fractional_cover_bound(g, options_.branch_cover_steps, enough - margin, vertices, cover_weights_) + margin));
+    return static_cast<int>(
+        std::floor(fractional_cover_bound(g, steps, enough - margin, vertices, cover_weights_) + margin));
 }
 
 // Whether this search's nodes try the fractional cover: when, on the
@@ -121,12 +125,16 @@ int branch_search::fractional_bound(int enough)
 // partition as much (84 against 95) but stays far from the answer (71):
 // there it prunes nodes that the next step settles anyway, and tried at
 // every node it cost 1.4 to 2.8 times the time.
+// The decision takes root_cover_steps steps from the starting weights,
+// whatever the nodes take after it: with fewer, the bound of email-Enron's
+// third class's kernel stays more than 5 % above the set (100 steps: the
+// cover never used, 133 s and 276,253 nodes against 4.7 s).
 bool branch_search::cover_pays()
 {
     const int left = graph_.alive();
     if (left == 0 || left < options_.branch_cover_min_vertices || left > options_.branch_cover_vertices)
         return false;
-    const long long bound = fractional_bound(0);
+    const long long bound = fractional_bound(0, root_cover_steps);
     const long long gap = graph_.offset() + bound - best_;
     return gap * 100 <= options_.branch_cover_gap_percent * bound;
 }

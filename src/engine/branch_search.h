@@ -62,7 +62,7 @@ private:
     void mirrors(int v, std::vector<int> &out) const;
     bool small_or_dense(int vertices, long long edges) const;
     bool tight_to_bitset_search();
-    int fractional_bound(int enough);
+    int fractional_bound(int enough, int steps);
     bool cover_pays();
     void bitset_search();
 

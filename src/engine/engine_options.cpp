@@ -133,7 +133,7 @@ const std::vector<engine_option> &engine_option_table()
         knob<&engine_options::branch_cover_vertices>("branch_cover_vertices", 0, INT_MAX,
                                                      "the most kernel vertices that try a fractional clique cover"),
         knob<&engine_options::branch_cover_steps>("branch_cover_steps", 1, 1000000,
-                                                  "... the subgradient steps it takes"),
+                                                  "... the subgradient steps it takes at each node"),
         knob<&engine_options::branch_cover_gap_percent>("branch_cover_gap_percent", 0, 100,
                                                         "... when within this % of a found set, on the kernel"),
         knob<&engine_options::reduction_log>("reduction_log", 0, 1,

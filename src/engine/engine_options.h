@@ -151,14 +151,15 @@ struct engine_options {
     // 200 22 s, 400 24 s, 1,000 33 s. With each bound starting from the
     // weights the last one ended with (cover_weights), on email-Enron's third
     // class's graph (7,958 nodes), one thread: 200 4.6 s and 1,871 nodes
-    // (7.5 s and 4,585 before), 400 7.0 s and 1,773; 100 is too few for the
-    // root's decision, whose bound then stays more than 5 % above the set
-    // (133 s, 276,253 nodes without the bound).
+    // (7.5 s and 4,585 before), 400 7.0 s and 1,773; with the root's
+    // decision kept at 200 steps (branch_reduce.cpp, root_cover_steps), 60
+    // a node 4.15 s and 2,493 nodes against 4.9 s for 200 (two runs each,
+    // in turn), 120 4.3 s.
     // Smaller kernels are settled before the bound would pay for its steps
     // (the tie-break asks thousands of questions on such kernels).
     int branch_cover_min_vertices = 64;
     int branch_cover_vertices = 4096;
-    int branch_cover_steps = 200;
+    int branch_cover_steps = 60;
     int branch_cover_gap_percent = 5;
 
     // ---- The sparse tie-break (tie_break.h) ----
