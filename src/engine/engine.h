@@ -40,12 +40,14 @@
 //                 it learns from question to question
 //   exact_mis     exact size questions by branch and reduce: reduce, split
 //                 into components, solve each by the cheapest exact method
-//                 (in the older branching, the first branch node's subtrees
-//                 on the threads, sharing an incumbent);
-//                 a question the bitset search doesn't settle soon gets a
-//                 local-search incumbent, then the clique LP, whose reduced
-//                 costs drop and force vertices, and prune every node of
-//                 the search that follows
+//                 (exact_solver.h: the solver's parts, in three files);
+//                 exact_lp_fixing: a question the bitset search doesn't
+//                 settle soon gets a local-search incumbent, then the
+//                 clique LP, whose reduced costs drop and force vertices,
+//                 and prune every node of the search that follows;
+//                 exact_branching: the older branching on induced copies
+//                 (the first branch node's subtrees on the threads,
+//                 sharing an incumbent), when the branch and reduce is off
 //   branch_reduce exact size questions on components that are neither
 //                 bipartite nor small or dense: branch and reduce on one
 //                 dynamic graph with an undo trail (branch_graph; its

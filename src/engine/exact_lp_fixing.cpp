@@ -1,0 +1,163 @@
+// The clique LP's reduced-cost fixing for the exact solver's questions
+// that the bitset search does not settle soon (exact_solver.h).
+#include <algorithm>
+#include <cstddef>
+
+#include "clique_lp.h"
+#include "dense_search.h"
+#include "exact_solver.h"
+#include "kernel.h"
+#include "local_search.h"
+
+namespace {
+
+std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+} // namespace
+
+// solve_connected's contract for a question the bitset search has not
+// settled soon, on a component the clique LP takes. A local search first
+// looks for a set larger than lower: when it finds one, the question
+// becomes whether anything beats that set, which is what the LP's reduced
+// costs need (they drop a vertex when even the best set holding it falls
+// short of the size to beat, so each member more to beat drops more).
+// Measured on le450_25c, whose first class is 47: nothing beats 47 is
+// proved in 2.2 M search nodes after the LP drops 23 vertices against 5.2 M
+// without it, and the local search finds 47 within 1,000 perturbations,
+// where the bitset search has only 45 after 200,000 nodes.
+int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+{
+    std::vector<int> incumbent;
+    ++stats_.local_searches;
+    const int found = local_search_set(g, options_.local_search_steps, stop_at, incumbent);
+    int beat = lower;
+    if (found > lower) {
+        ++stats_.local_search_wins;
+        if (stop_at >= 1 && found >= stop_at) {
+            out.swap(incumbent);
+            return found;
+        }
+        beat = found;
+    } else {
+        incumbent.clear();
+    }
+    int size = beat >= 1 ? lp_fix(g, beat, stop_at, out) : -1;
+    if (size < 0)
+        size = dense_maximum(g, env_, beat, stop_at, out, &stats_.search_nodes);
+    if (size > beat)
+        return size;
+    // Nothing beats the incumbent: it is the answer (or, without one,
+    // nothing beats lower).
+    out.swap(incumbent);
+    return beat;
+}
+
+// solve's contract for g (lower >= -1), given `weights`, a weight_bound on
+// g's sets. When the reductions would leave g as it is, the bitset search
+// takes it whole and prunes by the weights at every node; otherwise it is
+// reduced and split as any question, without them (the weights would not
+// carry over to folded vertices, and reducing matters more: on le450_15b
+// the graph a fixing leaves, searched with the weights but unreduced, took
+// over 100 s where the reduced one takes 20; le450_25c's whole colouring,
+// 2 threads: 68-72 s without the weights, 55-63 s with them).
+int exact_solver::search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at,
+                               std::vector<int> &out)
+{
+    if (lower >= 0 && g.size > 0 && g.size <= options_.dense_limit) {
+        kernel k;
+        k.load(g);
+        k.reduce(options_.rules);
+        if (k.alive() == g.size)
+            return dense_maximum(g, env_, lower, stop_at, out, &stats_.search_nodes, -1, &weights);
+    }
+    return solve(g, lower, stop_at, out);
+}
+
+// Solves g through its clique LP (solve's contract, g connected and reduced,
+// lower >= 1), or returns -1 when clique_lp refuses it. By lp_dual's
+// inequality every independent set S of g obeys
+//     |S| <= bound - sum_{v in S} cost_in[v] - sum_{v not in S} cost_out[v],
+// so when |S| > lower: bound >= lower + 1; S avoids every v with
+// bound - cost_in[v] < lower + 1 ("dropped") and holds every v with
+// bound - cost_out[v] < lower + 1 ("forced"). The sets of more than lower
+// members are therefore the forced vertices plus the sets of more than
+// lower - |forced| members of what the forced and dropped vertices and the
+// forced ones' neighbours leave, and there are none when a vertex is both
+// dropped and forced or two forced vertices are adjacent. The largest of
+// them is alpha(g) whenever alpha(g) > lower, as the contract asks.
+// (Reduced-cost fixing, the integer programmer's argument, on the clique
+// LP; the margin of 1e-7 keeps rounding errors, far smaller, from fixing a
+// vertex that the exact bound would not.) The bitset search of what is left
+// may go on fixing node by node with the same costs (search_child).
+int exact_solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+{
+    out.clear();
+    lp_dual dual;
+    if (!clique_lp(g, options_.lp_max_vertices, dual))
+        return -1;
+    ++stats_.lp_calls;
+    const double need = lower + 1 - 1e-7;
+    if (dual.bound < need) {
+        ++stats_.lp_settled;
+        return lower;
+    }
+    std::vector<unsigned char> gone(at(g.size), 0);
+    std::vector<int> forced;
+    for (int v = 0; v < g.size; ++v) {
+        const bool drop = dual.bound - dual.cost_in[at(v)] < need;
+        const bool force = dual.bound - dual.cost_out[at(v)] < need;
+        if (drop && force) {
+            ++stats_.lp_settled;
+            return lower;
+        }
+        if (force)
+            forced.push_back(v);
+        if (drop)
+            gone[at(v)] = 1;
+    }
+    for (int f : forced) {
+        if (gone[at(f)]) {
+            ++stats_.lp_settled; // a neighbour of an earlier forced vertex
+            return lower;
+        }
+        for (const int *u = g.begin(f); u != g.end(f); ++u)
+            gone[at(*u)] = 1;
+    }
+    for (int f : forced)
+        gone[at(f)] = 1;
+    std::vector<int> rest, local_of(at(g.size), -1), found;
+    for (int v = 0; v < g.size; ++v)
+        if (!gone[at(v)])
+            rest.push_back(v);
+    stats_.lp_fixed += g.size - static_cast<long long>(rest.size());
+    csr_graph child;
+    induce(g, rest.data(), static_cast<int>(rest.size()), local_of, child);
+
+    const descend guard(lp_depth_);
+    const int k = static_cast<int>(forced.size());
+    const int child_lower = std::max(-1, lower - k);
+    const int child_stop = stop_at >= 1 ? std::max(1, stop_at - k) : 0;
+    // The same inequality bounds the sets of the child, vertex by vertex,
+    // in every node of its search: a set S of the child makes S + forced a
+    // set of g, whose vertices outside are at least the ones removed here, so
+    //     |S| <= bound - k - sum_{forced} cost_in - sum_{removed} cost_out
+    //            - sum_{v in S} cost_in[v].
+    // (gone marks the forced vertices and the removed ones.)
+    weight_bound weights;
+    weights.total = dual.bound - k;
+    for (int f : forced)
+        weights.total += dual.cost_out[at(f)] - dual.cost_in[at(f)];
+    for (int v = 0; v < g.size; ++v)
+        if (gone[at(v)])
+            weights.total -= dual.cost_out[at(v)];
+    for (int v : rest)
+        weights.weight.push_back(dual.cost_in[at(v)]);
+    const int size = search_child(child, weights, child_lower, child_stop, found);
+    if (size <= child_lower)
+        return lower;
+    out = forced;
+    for (int x : found)
+        out.push_back(rest[at(x)]);
+    std::sort(out.begin(), out.end());
+    return size + k;
+}
