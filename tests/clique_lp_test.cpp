@@ -289,4 +289,26 @@ TEST(FractionalCover, RememberedWeightsKeepTheBoundAboveTheLargestSet)
     }
 }
 
+// A memory shared by bounds on ever new edges (as folds make over a long
+// search) stays within a few times one family of cliques: it starts again
+// rather than grow without end.
+TEST(FractionalCover, TheMemoryOfWeightsStaysBounded)
+{
+    std::mt19937 rng(20261219);
+    cover_weights memory;
+    std::size_t largest = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 30;
+        const csr_graph g = random_graph(rng, n, 30);
+        std::vector<int> name(static_cast<std::size_t>(n));
+        const int base = round * n; // fresh names every round: no edge is met twice
+        for (int v = 0; v < n; ++v)
+            name[static_cast<std::size_t>(v)] = base + v;
+        fractional_cover_bound(g, 5, 0, name, memory);
+        EXPECT_LE(memory.by_edge.size(), 4 * static_cast<std::size_t>(g.edge_count()) + 65536);
+        largest = std::max(largest, memory.by_edge.size());
+    }
+    EXPECT_GT(largest, std::size_t{60000}); // it did fill up before starting again
+}
+
 } // namespace

@@ -26,6 +26,11 @@ constexpr double polyak_slack = 2.0;
 constexpr int give_up_step = 60;
 constexpr double give_up_gap = 5.0;
 
+// A memory of weights (cover_weights) holds at most this many entries per
+// clique of the latest bound, plus this many.
+constexpr std::size_t remembered_per_clique = 4;
+constexpr std::size_t remembered_extra = 65536;
+
 // The position of u in v's sorted row, or -1.
 long long edge_at(const csr_graph &g, int v, int u)
 {
@@ -161,9 +166,15 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
         for (std::size_t k = 0; k < cliques; ++k)
             y[k] = std::max(0.0, y[k] - length * slope[k]);
     }
-    if (memory != nullptr && !best_y.empty())
+    if (memory != nullptr && !best_y.empty()) {
+        // Folds give the graph edges it didn't have, so over a long search
+        // the edges met could grow without end: past a few times this
+        // graph's family, the memory starts again from this bound alone.
+        if (memory->by_edge.size() > remembered_per_clique * cliques + remembered_extra)
+            memory->by_edge.clear();
         for (std::size_t k = 0; k < cliques; ++k)
             memory->by_edge[key[k]] = best_y[k];
+    }
     return best;
 }
 
