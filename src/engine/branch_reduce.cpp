@@ -36,8 +36,8 @@ branch_search::branch_search(const csr_graph &g, search_env &env, exact_stats &s
     graph_.load(g);
 }
 
-branch_search::branch_search(branch_graph &&state, search_env &env, exact_stats &stats)
-    : env_(env), options_(env.options), stats_(stats), graph_(std::move(state))
+branch_search::branch_search(branch_graph &&state, cover_weights &&weights, search_env &env, exact_stats &stats)
+    : env_(env), options_(env.options), stats_(stats), graph_(std::move(state)), cover_weights_(std::move(weights))
 {}
 
 bool branch_search::small_or_dense(int vertices, long long edges) const

@@ -30,8 +30,9 @@ public:
     branch_search(const csr_graph &g, search_env &env, exact_stats &stats);
 
     // A part of a search shared out: the graph as another thread's search
-    // handed it over, not yet reduced.
-    branch_search(branch_graph &&state, search_env &env, exact_stats &stats);
+    // handed it over, not yet reduced, and the fractional cover's weights
+    // that search had reached.
+    branch_search(branch_graph &&state, cover_weights &&weights, search_env &env, exact_stats &stats);
 
     // branch_reduce_maximum's contract (branch_reduce.h). `root`: the search
     // of the question itself, whose kernel size is counted.

@@ -58,6 +58,14 @@ constexpr std::size_t copies_bytes = std::size_t{24} << 20;
 // `size` members whenever size is more than the question's lower bound.
 // The queue starts with the first search busy, and is stopped when stop_at
 // is reached or a search fails.
+// A part of the search handed to another thread: the graph at its root,
+// and the fractional cover's weights of the search that handed it over
+// (its root is a sibling's, so they are a near start there too).
+struct handed_part {
+    branch_graph graph;
+    cover_weights weights;
+};
+
 struct branch_pool {
     explicit branch_pool(bool every_node) : parts(1, every_node) {}
 
@@ -66,7 +74,7 @@ struct branch_pool {
     bool use_cover = false; // the first search's choice, for every part
     std::mutex lock;        // guards set, and size's writes
     std::vector<int> set;
-    work_queue<branch_graph> parts; // handed over, shallowest first
+    work_queue<handed_part> parts; // handed over, shallowest first
 
     // A thread's share of the work: parts as they are handed over, each
     // searched to the end, until none is left and no search runs (or the
@@ -77,10 +85,10 @@ struct branch_pool {
 
 void branch_pool::serve(search_env &env, exact_stats &stats)
 {
-    branch_graph part;
+    handed_part part;
     while (parts.take(part)) {
         try {
-            branch_search s(std::move(part), env, stats);
+            branch_search s(std::move(part.graph), std::move(part.weights), env, stats);
             s.run_part(*this);
         } catch (...) {
             parts.stop();
@@ -129,9 +137,9 @@ void branch_search::hand_over()
         std::find_if(pending_.begin(), pending_.end(), [](const pending_side &p) { return !p.handed_over; });
     if (side == pending_.end())
         return;
-    branch_graph part = graph_;
-    part.undo(side->mark);
-    part.take(side->v);
+    handed_part part{graph_, use_cover_ ? cover_weights_ : cover_weights{}};
+    part.graph.undo(side->mark);
+    part.graph.take(side->v);
     side->handed_over = true;
     ++stats_.parts_handed_over;
     pool_->parts.put(std::move(part));
