@@ -319,7 +319,9 @@ bool contract_on_random_graphs(unsigned seed, int graphs, Setup setup, exact_sta
 
 // The whole search down to the last vertex (no bitset search below the
 // root), with all rules, with none, and with each one off; with and
-// without the local search's incumbent.
+// without the local search's incumbent; branching with satellites and
+// without (with them, both the satellites taken and the second sides they
+// rule out are met).
 TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
 {
     std::vector<branch_rules> variants{branch_rules{},
@@ -329,16 +331,25 @@ TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
         off.*(r.rule) = false;
         variants.push_back(off);
     }
-    contract_on_random_graphs(780, 400, [&](int gi) {
-        engine_options options = branched_to_the_end();
-        options.branch_reduce_rules = variants[static_cast<std::size_t>(gi) % variants.size()];
-        options.local_search_steps = gi % 2 == 0 ? 0 : 100;
-        options.bipartite = gi % 3 != 0;
-        // Mostly branched on to the end; now and then a tight kernel goes
-        // whole to the bitset search.
-        options.branch_dense_vertices = gi % 5 == 0 ? 1024 : 0;
-        return options;
-    });
+    exact_stats total;
+    const bool held = contract_on_random_graphs(
+        780, 400,
+        [&](int gi) {
+            engine_options options = branched_to_the_end();
+            options.branch_reduce_rules = variants[static_cast<std::size_t>(gi) % variants.size()];
+            options.local_search_steps = gi % 2 == 0 ? 0 : 100;
+            options.bipartite = gi % 3 != 0;
+            options.branch_satellites = gi % 7 != 0;
+            // Mostly branched on to the end; now and then a tight kernel goes
+            // whole to the bitset search.
+            options.branch_dense_vertices = gi % 5 == 0 ? 1024 : 0;
+            return options;
+        },
+        &total);
+    if (held) {
+        EXPECT_GT(total.satellites, 0);
+        EXPECT_GT(total.satellite_skips, 0);
+    }
 }
 
 // Shared out among threads, parts handed over on demand and at every node

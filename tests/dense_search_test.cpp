@@ -303,12 +303,16 @@ TEST(CrossingBound, NeverBelowTheLargestSet)
 // with tasks handed over on demand and at every node (hand_over_every_node,
 // so that the hand-over runs whatever the timing): the largest size comes
 // back whichever thread searched which part, from any size to beat, and an
-// early stop still returns a set of at least stop_at.
+// early stop still returns a set of at least stop_at. Whether a task is
+// handed over depends on when the other threads get a core (a task still
+// queued means no thread is idle, so none is handed over): on a loaded
+// machine the first 300 graphs may see none, and more graphs are searched
+// until one is.
 TEST(WorkSharing, LargestSetWhicheverThreadSearchedWhichPart)
 {
     std::mt19937 rng(1217);
     long long handed_over = 0;
-    for (int gi = 0; gi < 300; ++gi) {
+    for (int gi = 0; gi < 300 || (handed_over == 0 && gi < 5000); ++gi) {
         const int n = 1 + static_cast<int>(rng() % 48);
         const int percent = 5 + static_cast<int>(rng() % 90);
         const csr_graph g = make_csr(n, random_edges(n, percent, rng));

@@ -174,6 +174,53 @@ void branch_search::mirrors(int v, std::vector<int> &out) const
     }
 }
 
+// u at distance two from v is a satellite when some neighbour w of v has u
+// as its only neighbour outside N[v]. When v has no mirrors its sides are
+// "v leaves" and "v joins with every satellite": if a maximum set I holds v
+// but not a satellite u (of w), I - v + w is independent (N(w) meets I
+// nowhere: N(v) is outside I, and so is u) and as large, and it avoids v,
+// so the first side finds the size. With mirrors the first side drops them
+// too, which that set may hold, so satellites are used only without them.
+// (Kneis, Langer and Rossmanith, 2009; Akiba and Iwata's branching.)
+// Fills out with v's satellites, ascending, and returns true; false when
+// two of them are adjacent: then no maximum set needs v (each holding v
+// misses one of the two), and the second side can be skipped.
+bool branch_search::satellites(int v, std::vector<int> &out) const
+{
+    out.clear();
+    for (int w : graph_.row(v)) {
+        if (!graph_.is_alive(w))
+            continue;
+        int only = -1, outside = 0;
+        for (int u : graph_.row(w)) {
+            if (u == v || !graph_.is_alive(u) || graph_.adjacent(v, u))
+                continue;
+            only = u;
+            if (++outside > 1)
+                break;
+        }
+        if (outside == 1)
+            out.push_back(only);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t j = i + 1; j < out.size(); ++j)
+            if (graph_.adjacent(out[i], out[j]))
+                return false;
+    return true;
+}
+
+// The second side of a branch node on a graph taken back to its mark: v
+// joins the set, and so do its satellites (independent, at distance two
+// from v, so still alive after v joins).
+void branch_search::take_second_side(branch_graph &graph, const pending_side &side)
+{
+    graph.take(side.v);
+    for (int u : side.satellites)
+        graph.take(u);
+}
+
 // An exact answer for a component (the contract of branch_reduce_maximum):
 // the bitset search when it is small or dense, a matching when bipartite,
 // otherwise a search of its own.
@@ -321,24 +368,35 @@ void branch_search::branch_at_node()
         bitset_search();
         return;
     }
-    std::vector<int> out_too;
+    std::vector<int> out_too, with;
     mirrors(v, out_too);
+    bool second_side = true;
+    if (out_too.empty() && options_.branch_satellites) {
+        second_side = satellites(v, with);
+        stats_.satellites += static_cast<long long>(with.size());
+    }
     const std::size_t mark = graph_.mark();
-    // The second side waits on pending_ while the first is searched, where
-    // another thread may take it (hand_over); the entry is this node's
-    // again once the first side returns.
-    pending_.push_back({mark, v, false});
     graph_.remove(v);
     for (int u : out_too)
         if (graph_.is_alive(u))
             graph_.remove(u);
+    if (!second_side) {
+        ++stats_.satellite_skips;
+        node();
+        graph_.undo(mark);
+        return;
+    }
+    // The second side waits on pending_ while the first is searched, where
+    // another thread may take it (hand_over); the entry is this node's
+    // again once the first side returns.
+    pending_.push_back({mark, v, std::move(with), false});
     node();
     graph_.undo(mark);
-    const bool handed_over = pending_.back().handed_over;
+    const pending_side side = std::move(pending_.back());
     pending_.pop_back();
-    if (done_ || handed_over)
+    if (done_ || side.handed_over)
         return;
-    graph_.take(v);
+    take_second_side(graph_, side);
     node();
     graph_.undo(mark);
 }

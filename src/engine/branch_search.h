@@ -44,11 +44,13 @@ public:
 
 private:
     // A branch node of the current path whose second side is still to come:
-    // the graph's mark before its first side, its branching vertex, and
-    // whether another thread has taken the second side.
+    // the graph's mark before its first side, its branching vertex, the
+    // satellites that side takes with it, and whether another thread has
+    // taken the second side.
     struct pending_side {
         std::size_t mark;
         int v;
+        std::vector<int> satellites;
         bool handed_over;
     };
 
@@ -61,6 +63,8 @@ private:
     bool split();
     int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
     void mirrors(int v, std::vector<int> &out) const;
+    bool satellites(int v, std::vector<int> &out) const;
+    static void take_second_side(branch_graph &graph, const pending_side &side);
     bool small_or_dense(int vertices, long long edges) const;
     bool tight_to_bitset_search();
     int fractional_bound(int enough, int steps);

@@ -7,7 +7,7 @@
 // search that sees a thread waiting hands over, at its next node, the
 // shallowest second side still pending on its path (branch_search's
 // pending_): a copy of its graph taken back to that branch node (undo on
-// the copy) with the branching vertex taken. The waiting thread searches
+// the copy) with the branching vertex (and its satellites) taken. The waiting thread searches
 // that part to the end with a search of its own and hands parts over in
 // turn. The shallowest side is the largest piece of the tree left, so few
 // hand-overs keep every thread busy; and since no piece is cut in advance,
@@ -139,7 +139,7 @@ void branch_search::hand_over()
         return;
     handed_part part{graph_, use_cover_ ? cover_weights_ : cover_weights{}};
     part.graph.undo(side->mark);
-    part.graph.take(side->v);
+    take_second_side(part.graph, *side);
     side->handed_over = true;
     ++stats_.parts_handed_over;
     pool_->parts.put(std::move(part));

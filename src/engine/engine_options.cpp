@@ -124,6 +124,8 @@ const std::vector<engine_option> &engine_option_table()
             "branch_unconfined", "branch and reduce: unconfined vertices"),
         rule_knob<&engine_options::branch_reduce_rules, &branch_rules::lp>(
             "branch_lp", "branch and reduce: the LP relaxation's crown"),
+        knob<&engine_options::branch_satellites>(
+            "branch_satellites", 0, 1, "branch and reduce: satellites join with the branching vertex", "off,on"),
         knob<&engine_options::branch_dense_vertices>("branch_dense_vertices", 0, 4096,
                                                      "the most vertices of a kernel handed whole to the bitset search"),
         knob<&engine_options::branch_dense_gap_percent>("branch_dense_gap_percent", 0, 100,

@@ -136,6 +136,9 @@ struct engine_options {
     // against 56 s; and on the answer-set graphs of 200 vertices (cover 91,
     // set 68), where the branching wins: vc-exact_005 1.3 s against over
     // 15 s.
+    // Its branching takes v's satellites with v when v has no mirrors
+    // (branch_reduce.cpp, satellites).
+    bool branch_satellites = true;
     int branch_dense_vertices = 1024;
     int branch_dense_gap_percent = 3;
     // A branch and reduce whose kernel has branch_cover_min_vertices to

@@ -194,6 +194,8 @@ void add_stats(exact_stats &to, const exact_stats &from)
     to.parts_handed_over += from.parts_handed_over;
     to.cover_bounds += from.cover_bounds;
     to.cover_prunes += from.cover_prunes;
+    to.satellites += from.satellites;
+    to.satellite_skips += from.satellite_skips;
     to.lp_calls += from.lp_calls;
     to.lp_settled += from.lp_settled;
     to.lp_fixed += from.lp_fixed;

@@ -24,6 +24,8 @@ struct exact_stats {
     long long parts_handed_over = 0; // of the branch and reduce, to another thread
     long long cover_bounds = 0;      // branch nodes that tried a fractional cover
     long long cover_prunes = 0;      // of them, pruned by it
+    long long satellites = 0;        // vertices taken with a branching vertex as its satellites
+    long long satellite_skips = 0;   // branch nodes whose second side adjacent satellites ruled out
     long long lp_calls = 0;          // clique LPs solved
     long long lp_settled = 0;        // of them, bound at most the size to beat
     long long lp_fixed = 0;          // vertices dropped or forced by reduced costs
