@@ -139,6 +139,36 @@ bool branch_search::cover_pays()
     return gap * 100 <= options_.branch_cover_gap_percent * bound;
 }
 
+// Among the alive vertices of v's degree (v the first of them), the first
+// whose neighbourhood holds the fewest edges: its first side leaves
+// neighbours that are less bound to each other, so more of them reduce.
+// (Akiba and Iwata's choice of the branching vertex.)
+int branch_search::sparsest_around(int v) const
+{
+    const int degree = graph_.degree(v);
+    std::vector<unsigned char> near(static_cast<std::size_t>(graph_.size()), 0);
+    long long fewest = -1;
+    int pick = v;
+    for (int x = v; x < graph_.size(); ++x) {
+        if (!graph_.is_alive(x) || graph_.degree(x) != degree)
+            continue;
+        for (int u : graph_.row(x))
+            near[at(u)] = 1;
+        long long inside = 0;
+        for (int u : graph_.row(x))
+            if (graph_.is_alive(u))
+                for (int w : graph_.row(u))
+                    inside += near[at(w)] && graph_.is_alive(w);
+        for (int u : graph_.row(x))
+            near[at(u)] = 0;
+        if (fewest < 0 || inside < fewest) {
+            fewest = inside;
+            pick = x;
+        }
+    }
+    return pick;
+}
+
 // u at distance two from v is a mirror when N(v) - N(u) is a clique: if no
 // maximum set holds v, one holds two neighbours of v or more (with one,
 // swap it for v), not both in that clique, so one next to u: u is out too.
@@ -368,6 +398,7 @@ void branch_search::branch_at_node()
         bitset_search();
         return;
     }
+    v = sparsest_around(v);
     std::vector<int> out_too, with;
     mirrors(v, out_too);
     bool second_side = true;

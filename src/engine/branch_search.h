@@ -62,6 +62,7 @@ private:
     void alive_graph(const std::vector<int> &vertices, csr_graph &out) const;
     bool split();
     int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
+    int sparsest_around(int v) const;
     void mirrors(int v, std::vector<int> &out) const;
     bool satellites(int v, std::vector<int> &out) const;
     static void take_second_side(branch_graph &graph, const pending_side &side);
