@@ -54,8 +54,8 @@
 //                 rules in branch_rule_*.cpp: degree, dominance, fold,
 //                 twin, funnel, desk, unconfined, the LP's crown), LP and
 //                 clique-cover bounds, and on kernels where it comes close
-//                 to the set found a fractional cover by cliques; mirrors,
-//                 components apart; small kernels with a tight clique cover
+//                 to the set found a fractional cover by cliques; mirrors
+//                 or satellites, components apart; small kernels with a tight clique cover
 //                 go to the bitset search (branch_search: the search
 //                 itself, for its two files; branch_share: the search
 //                 shared out among the threads, a waiting thread handed the
