@@ -137,7 +137,9 @@ struct engine_options {
     // set 68), where the branching wins: vc-exact_005 1.3 s against over
     // 15 s.
     // Its branching takes v's satellites with v when v has no mirrors
-    // (branch_reduce.cpp, satellites).
+    // (branch_reduce.cpp, satellites). On email-Enron's third class's graph
+    // (7,958 nodes, one thread): 1,715 nodes and 2.97 s against 2,493 and
+    // 4.28 s without; the PACE graphs that finish a median 0.98 of the time.
     bool branch_satellites = true;
     int branch_dense_vertices = 1024;
     int branch_dense_gap_percent = 3;
