@@ -20,6 +20,12 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // questions.
 constexpr long long mirror_work_limit = 100000;
 
+// The most vertices of largest degree whose neighbourhoods sparsest_around
+// compares: on near-regular kernels (road networks) every vertex ties, and
+// the comparison would cost each node the sum of its neighbours' degrees
+// over the whole graph.
+constexpr int branching_ties = 256;
+
 // Kernels smaller than this get no local search at the root: the branching
 // finds their maximum as fast.
 constexpr int local_search_min_vertices = 64;
@@ -139,19 +145,22 @@ bool branch_search::cover_pays()
     return gap * 100 <= options_.branch_cover_gap_percent * bound;
 }
 
-// Among the alive vertices of v's degree (v the first of them), the first
-// whose neighbourhood holds the fewest edges: its first side leaves
-// neighbours that are less bound to each other, so more of them reduce.
-// (Akiba and Iwata's choice of the branching vertex.)
+// Among the alive vertices of v's degree (v the first of them; at most
+// branching_ties of them looked at), the first whose neighbourhood holds
+// the fewest edges: of neighbourhoods of the same size, the second side
+// (N[v] leaves) then takes the most edges with it. Akiba and Iwata's
+// choice of the branching vertex; on email-Enron's third class's graph
+// 1,607 nodes against 1,715 for the first of largest degree.
 int branch_search::sparsest_around(int v) const
 {
     const int degree = graph_.degree(v);
     std::vector<unsigned char> near(static_cast<std::size_t>(graph_.size()), 0);
     long long fewest = -1;
-    int pick = v;
-    for (int x = v; x < graph_.size(); ++x) {
+    int pick = v, looked_at = 0;
+    for (int x = v; x < graph_.size() && looked_at < branching_ties; ++x) {
         if (!graph_.is_alive(x) || graph_.degree(x) != degree)
             continue;
+        ++looked_at;
         for (int u : graph_.row(x))
             near[at(u)] = 1;
         long long inside = 0;
