@@ -216,9 +216,9 @@ void branch_search::mirrors(int v, std::vector<int> &out) const
 // u at distance two from v is a satellite when some neighbour w of v has u
 // as its only neighbour outside N[v]. When v has no mirrors its sides are
 // "v leaves" and "v joins with every satellite": if a maximum set I holds v
-// but not a satellite u (of w), I - v + w is independent (N(w) meets I
-// nowhere: N(v) is outside I, and so is u) and as large, and it avoids v,
-// so the first side finds the size. With mirrors the first side drops them
+// but not a satellite u (of w), I - v + w is independent (w's neighbours
+// other than v are u, outside I, or in N(v), which I avoids) and as large,
+// and it avoids v, so the first side finds the size. With mirrors the first side drops them
 // too, which that set may hold, so satellites are used only without them.
 // (Kneis, Langer and Rossmanith, 2009; Akiba and Iwata's branching.)
 // Fills out with v's satellites, ascending, and returns true; false when

@@ -7,13 +7,14 @@
 // search that sees a thread waiting hands over, at its next node, the
 // shallowest second side still pending on its path (branch_search's
 // pending_): a copy of its graph taken back to that branch node (undo on
-// the copy) with the branching vertex (and its satellites) taken. The waiting thread searches
-// that part to the end with a search of its own and hands parts over in
-// turn. The shallowest side is the largest piece of the tree left, so few
-// hand-overs keep every thread busy; and since no piece is cut in advance,
-// uneven trees balance as they run. On vc-exact_067 cut in advance into 16
-// parts four levels down, the part that drops the four vertices of largest
-// degree held 70 % of the tree's nodes and took 10 of its 12 seconds.
+// the copy) with the branching vertex (and its satellites) taken. The
+// waiting thread searches that part to the end with a search of its own
+// and hands parts over in turn. The shallowest side is the largest piece
+// of the tree left, so few hand-overs keep every thread busy; and since no
+// piece is cut in advance, uneven trees balance as they run. On
+// vc-exact_067 cut in advance into 16 parts four levels down, the part
+// that drops the four vertices of largest degree held 70 % of the tree's
+// nodes and took 10 of its 12 seconds.
 //
 // Parts are copies, not the decisions that lead to a node: the LP rule
 // keeps its matching from node to node, so a node reached again by the same

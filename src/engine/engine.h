@@ -55,11 +55,12 @@
 //                 twin, funnel, desk, unconfined, the LP's crown), LP and
 //                 clique-cover bounds, and on kernels where it comes close
 //                 to the set found a fractional cover by cliques; mirrors
-//                 or satellites, components apart; small kernels with a tight clique cover
-//                 go to the bitset search (branch_search: the search
-//                 itself, for its two files; branch_share: the search
-//                 shared out among the threads, a waiting thread handed the
-//                 shallowest side still to come, as a copy of the graph)
+//                 or satellites, components apart; small kernels with a
+//                 tight clique cover go to the bitset search
+//                 (branch_search: the search itself, for its two files;
+//                 branch_share: the search shared out among the threads,
+//                 a waiting thread handed the shallowest side still to
+//                 come, as a copy of the graph)
 //   clique_lp     the clique LP's dual (a fractional cover by cliques) by
 //                 the simplex method, turned into a bound that holds for
 //                 any weights
