@@ -151,10 +151,11 @@ bool branch_search::cover_pays()
 // (N[v] leaves) then takes the most edges with it. Akiba and Iwata's
 // choice of the branching vertex; on email-Enron's third class's graph
 // 1,607 nodes against 1,715 for the first of largest degree.
-int branch_search::sparsest_around(int v) const
+int branch_search::sparsest_around(int v)
 {
     const int degree = graph_.degree(v);
-    std::vector<unsigned char> near(static_cast<std::size_t>(graph_.size()), 0);
+    std::vector<unsigned char> &near = near_;
+    near.resize(static_cast<std::size_t>(graph_.size()), 0);
     long long fewest = -1;
     int pick = v, looked_at = 0;
     for (int x = v; x < graph_.size() && looked_at < branching_ties; ++x) {
@@ -411,10 +412,8 @@ void branch_search::branch_at_node()
     std::vector<int> out_too, with;
     mirrors(v, out_too);
     bool second_side = true;
-    if (out_too.empty() && options_.branch_satellites) {
+    if (out_too.empty() && options_.branch_satellites)
         second_side = satellites(v, with);
-        stats_.satellites += static_cast<long long>(with.size());
-    }
     const std::size_t mark = graph_.mark();
     graph_.remove(v);
     for (int u : out_too)
@@ -429,6 +428,7 @@ void branch_search::branch_at_node()
     // The second side waits on pending_ while the first is searched, where
     // another thread may take it (hand_over); the entry is this node's
     // again once the first side returns.
+    stats_.satellites += static_cast<long long>(with.size());
     pending_.push_back({mark, v, std::move(with), false});
     node();
     graph_.undo(mark);

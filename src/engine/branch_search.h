@@ -62,7 +62,7 @@ private:
     void alive_graph(const std::vector<int> &vertices, csr_graph &out) const;
     bool split();
     int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
-    int sparsest_around(int v) const;
+    int sparsest_around(int v);
     void mirrors(int v, std::vector<int> &out) const;
     bool satellites(int v, std::vector<int> &out) const;
     static void take_second_side(branch_graph &graph, const pending_side &side);
@@ -94,6 +94,7 @@ private:
     cover_weights cover_weights_; // where fractional_bound's last steps ended
     branch_pool *pool_ = nullptr; // set while the search is shared out
     std::vector<pending_side> pending_;
+    std::vector<unsigned char> near_; // sparsest_around's marks, all 0 between calls
 };
 
 #endif

@@ -29,8 +29,8 @@
 // cliques mostly grow from the same edges, and their weights are near the
 // parent's. Any start is valid (every y >= 0 bounds alpha), so the memory
 // only changes how soon the steps get below a size, never the bound's
-// validity. One per search; a part handed to another thread takes a copy. Its size stays
-// within a few times the latest graph's family of cliques.
+// validity. One per search; a part handed to another thread takes a copy.
+// Its size stays within a few times the latest graph's family of cliques.
 struct cover_weights {
     std::unordered_map<std::uint64_t, double> by_edge;
 };
