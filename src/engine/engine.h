@@ -33,6 +33,8 @@
 //                 once and kept: each decision deletes vertices, and only
 //                 the kernel components it changes are solved again; a
 //                 decision that agrees with the log's set costs no search
+//                 (the log's upkeep; its kernel's components, grouped
+//                 again and solved, in reduction_log_components)
 //   cover_walk    loose components whose kernel stays large and whose
 //                 witness a cover by cliques proves maximum: decisions by
 //                 exchange chains against the cover, the rest asked of

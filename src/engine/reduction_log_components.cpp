@@ -1,0 +1,236 @@
+// The kernel's components, the other half of reduction_log: after a
+// deletion, the vertices it touched grouped into components again, the
+// components solved exactly (or asked only what a question needs), and the
+// log's set carried through the new ops when it stays maximum. The log's
+// own upkeep (ops, cascade, trail, undo) is in reduction_log.cpp.
+#include "reduction_log.h"
+
+#include <algorithm>
+
+namespace {
+std::size_t at(int v) { return static_cast<std::size_t>(v); }
+} // namespace
+
+// Collects in region_ what the changes on the trail since `from` ask to be
+// grouped again: the vertices new to the kernel and everything alive of the
+// live components that lost a vertex or gained a neighbour, which are
+// dissolved. Vertices that left the kernel lose their component.
+void reduction_log::gather(std::size_t from)
+{
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    const unsigned first = stamp_;
+    region_.clear();
+    scratch_.clear(); // components to dissolve
+    // The first status entry of a vertex holds its status before the change.
+    const std::size_t end = trail_.size();
+    for (std::size_t i = from; i < end; ++i) {
+        const trail_entry e = trail_[i];
+        if (e.kind != t_status || seen_[at(e.a)] == first)
+            continue;
+        seen_[at(e.a)] = first;
+        const bool was = e.b == alive;
+        const bool is = status_[at(e.a)] == alive;
+        if (was && !is)
+            scratch_.push_back(component_of_[at(e.a)]);
+        if (!was && is) {
+            region_.push_back(e.a);
+            for (const int *u = g_.begin(e.a); u != g_.end(e.a); ++u)
+                if (status_[at(*u)] == alive && component_of_[at(*u)] >= 0)
+                    scratch_.push_back(component_of_[at(*u)]);
+        }
+    }
+    for (int c : scratch_) {
+        component &k = components_[at(c)];
+        if (k.dissolved)
+            continue;
+        k.dissolved = true;
+        trail_.push_back({t_dissolve, c, 0});
+        kernel_alpha_ -= k.alpha;
+        for (int i = k.begin; i < k.end; ++i) {
+            const int v = members_[at(i)];
+            trail_.push_back({t_component_of, v, component_of_[at(v)]});
+            component_of_[at(v)] = -1;
+            if (status_[at(v)] == alive)
+                region_.push_back(v);
+        }
+    }
+}
+
+// Splits the alive vertices of region_ into components and records them, the
+// last ones of components_ (alpha still 0). Returns how many.
+int reduction_log::split_region()
+{
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    const unsigned mark = stamp_;
+    for (int v : region_)
+        seen_[at(v)] = mark; // in the region, not yet in a component
+    const unsigned placed = ++stamp_;
+    int made = 0;
+    for (int s : region_) {
+        if (seen_[at(s)] != mark || status_[at(s)] != alive)
+            continue;
+        const int begin = static_cast<int>(members_.size());
+        members_.push_back(s);
+        seen_[at(s)] = placed;
+        for (std::size_t k = at(begin); k < members_.size(); ++k)
+            for (const int *u = g_.begin(members_[k]); u != g_.end(members_[k]); ++u)
+                if (status_[at(*u)] == alive && seen_[at(*u)] != placed) {
+                    seen_[at(*u)] = placed;
+                    members_.push_back(*u);
+                }
+        std::sort(members_.begin() + begin, members_.end());
+        const int id = static_cast<int>(components_.size());
+        components_.push_back(component{0, begin, static_cast<int>(members_.size()), false});
+        trail_.push_back({t_component, id, 0});
+        for (std::size_t i = at(begin); i < members_.size(); ++i) {
+            const int v = members_[i];
+            trail_.push_back({t_component_of, v, component_of_[at(v)]});
+            component_of_[at(v)] = id;
+        }
+        ++made;
+    }
+    return made;
+}
+
+// Solves the components split_region just made exactly, their members' marks
+// set from the sets found. With need >= 0, the largest is solved last and
+// only asked whether it reaches what the others leave of need; returns
+// false, with the marks unspecified, when it doesn't.
+bool reduction_log::solve_components(int need)
+{
+    const int made = split_region();
+    const int last = static_cast<int>(components_.size());
+    int largest = -1;
+    if (need >= 0)
+        for (int c = last - made; c < last; ++c)
+            if (largest < 0 ||
+                components_[at(c)].end - components_[at(c)].begin >
+                    components_[at(largest)].end - components_[at(largest)].begin)
+                largest = c;
+    const auto solve = [&](int c, int lower, int stop_at) {
+        component &k = components_[at(c)];
+        const int size = k.end - k.begin;
+        if (size == 1) {
+            found_.assign(1, 0);
+        } else {
+            ++stats_.kernel_solves;
+            stats_.kernel_vertices += size;
+            induce(g_, members_.data() + k.begin, size, local_of_, sub_);
+            found_.clear();
+            exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
+        }
+        for (int i = k.begin; i < k.end; ++i)
+            set_in_set(members_[at(i)], 0);
+        for (int i : found_)
+            set_in_set(members_[at(k.begin + i)], 1);
+        k.alpha = static_cast<int>(found_.size());
+        kernel_alpha_ += k.alpha;
+        return k.alpha;
+    };
+    for (int c = last - made; c < last; ++c)
+        if (c != largest)
+            solve(c, 0, 0);
+    if (largest < 0)
+        return need < 0 || alpha() >= need;
+    const int left = need - taken_ - kernel_alpha_;
+    if (left <= 0) {
+        solve(largest, 0, 0);
+        return true;
+    }
+    // More than left - 1 members, stopping at left: exactly left when the
+    // deletion's question is answered yes, as left is all it can reach.
+    return solve(largest, left - 1, left) >= left;
+}
+
+// The marks of vertices that a deletion took out of the kernel or brought
+// back into the log's ops: a vertex removed by a valid op is in the set
+// exactly when it is that take's key.
+void reduction_log::mark_removed(std::size_t from)
+{
+    const std::size_t end = trail_.size();
+    for (std::size_t i = from; i < end; ++i) {
+        const trail_entry e = trail_[i];
+        if (e.kind != t_status)
+            continue;
+        const int by = status_[at(e.a)];
+        if (by == alive)
+            continue;
+        set_in_set(e.a, by >= 0 && ops_[at(by)].kind == op_take && ops_[at(by)].key == e.a ? 1 : 0);
+    }
+}
+
+// After a deletion that left the log's set, minus the deleted vertices,
+// maximum: carries that set through the new ops in log order, each exchange
+// the one its rule's argument makes (a take's key replaces its one neighbour
+// in the set; a dropped vertex in the set gives way to its x), so that it
+// holds every valid take's key and meets the kernel in a maximum set of
+// every component. No component is solved.
+//
+// Why the set is maximum on what the valid old ops leave: it holds the key
+// of every valid old take and nothing else those ops removed, and the takes
+// count exactly what it loses there; so at every new op it is maximum on the
+// graph the op is applied to, which is what each rule's argument needs.
+void reduction_log::carry_set(const int *vertices, int count)
+{
+    for (int i = 0; i < count; ++i)
+        set_in_set(vertices[i], 0);
+    for (int o = first_new_op_; o < static_cast<int>(ops_.size()); ++o) {
+        const op &p = ops_[at(o)];
+        if (p.kind == op_take) {
+            if (in_set_[at(p.key)])
+                continue;
+            const int end = removed_end(o);
+            for (int i = p.removed; i < end; ++i)
+                set_in_set(removed_[at(i)], 0);
+            set_in_set(p.key, 1);
+        } else if (in_set_[at(p.dropped)]) {
+            set_in_set(p.dropped, 0);
+            set_in_set(p.key, 1);
+        }
+    }
+    const int made = split_region();
+    const int last = static_cast<int>(components_.size());
+    for (int c = last - made; c < last; ++c) {
+        component &k = components_[at(c)];
+        for (int i = k.begin; i < k.end; ++i)
+            k.alpha += in_set_[at(members_[at(i)])];
+        kernel_alpha_ += k.alpha;
+    }
+}
+
+int reduction_log::remove(const int *vertices, int count)
+{
+    const std::size_t from = delete_and_reduce(vertices, count);
+    mark_removed(from);
+    gather(from);
+    solve_components(-1);
+    return alpha();
+}
+
+bool reduction_log::remove_if_reaches(const int *vertices, int count, int target)
+{
+    int lost = 0;
+    for (int i = 0; i < count; ++i)
+        lost += in_set_[at(vertices[i])];
+    const std::size_t from = trail_.size();
+    const bool keep = alpha() - lost >= target;
+    delete_and_reduce(vertices, count);
+    if (keep) {
+        gather(from);
+        carry_set(vertices, count);
+        ++stats_.carried;
+        return true;
+    }
+    mark_removed(from);
+    gather(from);
+    if (solve_components(target))
+        return true;
+    undo(from);
+    return false;
+}
