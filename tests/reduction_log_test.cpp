@@ -1,7 +1,8 @@
-// The reduction log against brute force: after every deletion (solved, or
-// the tie-break's, answered and carried over), and after every undo, its
-// alpha is the largest independent set of what is left and its set is one
-// such set.
+// The reduction log against brute force: after it is built (its kernel
+// solved, or a largest set given and carried through), after every deletion
+// (solved, or the tie-break's, answered and carried over), and after every
+// undo, its alpha is the largest independent set of what is left and its set
+// is one such set.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -52,6 +53,33 @@ int brute_alpha(const small_graph &g, unsigned within)
     return brute_max_independent(std::vector<vertex_mask>(g.row.begin(), g.row.end()), within);
 }
 
+// A largest independent set of g, drawn at random among all of them.
+std::vector<int> random_maximum_set(const small_graph &g, std::mt19937 &rng)
+{
+    std::vector<unsigned> best;
+    int most = -1;
+    for (unsigned s = 0; s < 1u << g.n; ++s) {
+        bool independent = true;
+        for (int v = 0; v < g.n && independent; ++v)
+            independent = !(s >> v & 1) || (g.row[static_cast<std::size_t>(v)] & s) == 0;
+        if (!independent)
+            continue;
+        const int size = __builtin_popcount(s);
+        if (size > most) {
+            most = size;
+            best.clear();
+        }
+        if (size == most)
+            best.push_back(s);
+    }
+    const unsigned pick = best[rng() % best.size()];
+    std::vector<int> set;
+    for (int v = 0; v < g.n; ++v)
+        if (pick >> v & 1)
+            set.push_back(v);
+    return set;
+}
+
 // Checks the log's answer against the graph left: alpha exact, and its set a
 // maximum independent set of the vertices not deleted.
 void check(const small_graph &g, const reduction_log &log, unsigned left, const char *when)
@@ -94,8 +122,15 @@ TEST_P(ReductionLog, DeletionsAndUndoKeepTheMaximum)
         exact_stats exact;
         reduction_log log(c, env, stats, exact);
         const unsigned all = n == 32 ? ~0u : (1u << n) - 1;
-        ASSERT_EQ(log.build(), brute_alpha(g, all));
-        check(g, log, all, "after build");
+        // Half the logs start from a largest set given to them, any of the
+        // graph's, carried through the ops instead of their kernel solved.
+        const bool given = round % 2 != 0;
+        const std::vector<int> known = given ? random_maximum_set(g, rng) : std::vector<int>{};
+        ASSERT_EQ(log.build(given ? &known : nullptr), brute_alpha(g, all));
+        if (given) {
+            EXPECT_EQ(stats.kernel_solves, 0) << "a kernel solved although a largest set was given";
+        }
+        check(g, log, all, given ? "after build from a given set" : "after build");
         unsigned left = all;
         // Marks of the deletions made, to undo back to at random.
         std::vector<std::pair<std::size_t, unsigned>> marks;

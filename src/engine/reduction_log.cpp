@@ -193,19 +193,27 @@ void reduction_log::cascade()
     }
 }
 
-int reduction_log::build()
+int reduction_log::build(const std::vector<int> *maximum_set)
 {
     for (int v = 0; v < g_.size; ++v)
         push(v);
     reduce_queue();
-    for (const op &p : ops_)
-        if (p.kind == op_take)
-            in_set_[at(p.key)] = 1;
     region_.clear();
     for (int v = 0; v < g_.size; ++v)
         if (status_[at(v)] == alive)
             region_.push_back(v);
-    solve_components(-1);
+    if (maximum_set != nullptr) {
+        // Every op is new to the set (first_new_op_ is 0), and the set is
+        // maximum on g, before any op: what carry_set's argument needs.
+        for (int v : *maximum_set)
+            in_set_[at(v)] = 1;
+        carry_set(nullptr, 0);
+    } else {
+        for (const op &p : ops_)
+            if (p.kind == op_take)
+                in_set_[at(p.key)] = 1;
+        solve_components(-1);
+    }
     std::vector<trail_entry>().swap(trail_); // nothing before this is ever undone
     return alpha();
 }

@@ -66,8 +66,12 @@ public:
     reduction_log(const csr_graph &g, search_env &env, reduction_log_stats &stats, exact_stats &exact);
 
     // Reduces the whole graph and solves what is left. Returns alpha(g).
-    // Called once, first. Throws std::bad_alloc.
-    int build();
+    // Called once, first. With maximum_set (vertices of g, ascending or not,
+    // forming a largest independent set of g, as a search of the whole
+    // graph has found it), nothing is solved: that set is carried through
+    // the ops as carry_set carries one after a deletion, and so meets every
+    // kernel component in a largest set of it. Throws std::bad_alloc.
+    int build(const std::vector<int> *maximum_set = nullptr);
 
     // alpha of the current graph: g minus every vertex deleted so far.
     int alpha() const { return taken_ + kernel_alpha_; }

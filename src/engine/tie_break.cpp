@@ -252,7 +252,14 @@ void tie_break::build_log(const int *candidates, int count, search_env &env, tie
         log_id_[at(loose_ids_[i])] = static_cast<int>(i);
     induce(g_, loose_ids_.data(), static_cast<int>(loose_ids_.size()), local_of_, loose_sub_);
     log_ = std::make_unique<reduction_log>(loose_sub_, env, stats.log, stats.exact);
-    log_->build();
+    // The witness is a largest set of the candidates, so of the loose ones,
+    // which are whole components: the log starts from it rather than
+    // solving its kernel again.
+    std::vector<int> known;
+    for (std::size_t i = 0; i < loose_ids_.size(); ++i)
+        if (witness_[at(loose_ids_[i])] != 0)
+            known.push_back(static_cast<int>(i));
+    log_->build(&known);
 }
 
 // Decides the loose vertex v on the log and applies the decision there: the
