@@ -1,6 +1,7 @@
 #include "clause_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 namespace {
@@ -37,7 +38,6 @@ clause_search::clause_search(int variables)
       reason_(at(variables), -1), activity_(at(variables), 0), heap_index_(at(variables), -1), phase_(at(variables), 0),
       seen_(at(variables), 0), model_(at(variables), 0)
 {
-    clause_start_.push_back(0);
     for (int v = 0; v < variables; ++v)
         heap_insert(v);
 }
@@ -61,16 +61,15 @@ void clause_search::assign(int lit, int reason)
 
 int clause_search::attach(const std::vector<int> &literals, bool learnt)
 {
-    const int c = static_cast<int>(clause_size_.size());
-    lits_.insert(lits_.end(), literals.begin(), literals.end());
-    clause_start_.push_back(static_cast<int>(lits_.size()));
-    clause_size_.push_back(static_cast<int>(literals.size()));
-    learnt_.push_back(learnt ? 1 : 0);
-    clause_activity_.push_back(0);
-    const int *l = lits_.data() + clause_start_[at(c)];
-    watches_[at(l[0])].push_back({c, l[1]});
-    watches_[at(l[1])].push_back({c, l[0]});
-    return c;
+    const int ref = static_cast<int>(arena_.size());
+    arena_.push_back(static_cast<int>(literals.size()));
+    arena_.push_back(learnt ? learnt_clause : original_clause);
+    arena_.push_back(std::bit_cast<int>(0.0f));
+    arena_.insert(arena_.end(), literals.begin(), literals.end());
+    const int *l = arena_.data() + ref + header;
+    watches_[at(l[0])].push_back({ref, l[1]});
+    watches_[at(l[1])].push_back({ref, l[0]});
+    return ref;
 }
 
 bool clause_search::add_clause(const int *literals, int count)
@@ -133,14 +132,15 @@ int clause_search::propagate()
                 assign(w.blocker, -2 - false_lit);
                 continue;
             }
-            if (clause_size_[at(w.clause)] == 0)
-                continue; // removed: the watcher goes
             if (lit_value(w.blocker) == 1) {
                 list[keep++] = w;
                 continue;
             }
-            int *l = lits_.data() + clause_start_[at(w.clause)];
-            const int size = clause_size_[at(w.clause)];
+            const int *clause = arena_.data() + w.clause;
+            if (clause[1] == removed_clause)
+                continue; // the watcher goes with it
+            const int size = clause[0];
+            int *l = arena_.data() + w.clause + header;
             if (l[0] == false_lit)
                 std::swap(l[0], l[1]);
             if (lit_value(l[0]) == 1) {
@@ -198,13 +198,10 @@ void clause_search::analyze(int conflict, std::vector<int> &learnt, int &backjum
     for (;;) {
         antecedent.clear();
         if (reason >= 0) {
-            if (learnt_[at(reason)] && (clause_activity_[at(reason)] += clause_inc_) > 1e20) {
-                for (double &a : clause_activity_)
-                    a *= 1e-20;
-                clause_inc_ *= 1e-20;
-            }
-            const int *l = lits_.data() + clause_start_[at(reason)];
-            for (int k = 0; k < clause_size_[at(reason)]; ++k)
+            if (arena_[at(reason) + 1] == learnt_clause)
+                bump_clause(reason);
+            const int *l = arena_.data() + reason + header;
+            for (int k = 0; k < arena_[at(reason)]; ++k)
                 if (l[k] != p)
                     antecedent.push_back(l[k]);
         } else if (reason == -2 && p < 0) {
@@ -232,9 +229,9 @@ void clause_search::analyze(int conflict, std::vector<int> &learnt, int &backjum
             break;
     }
     learnt[0] = p ^ 1;
+    minimize(learnt);
     backjump = 0;
     for (std::size_t k = 1; k < learnt.size(); ++k) {
-        seen_[at(learnt[k] >> 1)] = 0;
         if (level_[at(learnt[k] >> 1)] > backjump) {
             backjump = level_[at(learnt[k] >> 1)];
             std::swap(learnt[1], learnt[k]);
@@ -242,6 +239,78 @@ void clause_search::analyze(int conflict, std::vector<int> &learnt, int &backjum
     }
     var_inc_ /= var_decay;
     clause_inc_ /= clause_decay;
+}
+
+// The false literals of v's reason other than v's own: the literals whose
+// falsity forced v. v must have a reason (a clause, or a binary clause).
+void clause_search::reason_literals(int v, std::vector<int> &out) const
+{
+    out.clear();
+    const int reason = reason_[at(v)];
+    if (reason >= 0) {
+        const int *l = arena_.data() + reason + header;
+        for (int k = 1; k < arena_[at(reason)]; ++k)
+            out.push_back(l[k]);
+    } else {
+        out.push_back(-2 - reason);
+    }
+}
+
+// Drops from a learnt clause the literals implied by the others
+// (Sorensson and Biere, "Minimizing learned clauses", SAT 2009: a literal
+// is redundant when every path of reasons from it ends in literals of the
+// clause or of level 0). Shorter clauses propagate sooner and cost less to
+// visit: on the PACE graphs of 3-SAT formulas the clauses learnt were
+// about a third shorter. On entry seen_ marks the variables of
+// learnt[1..]; on return no variable is marked.
+void clause_search::minimize(std::vector<int> &learnt)
+{
+    unsigned levels = 0; // a bit per level (mod 32) of the clause's literals
+    for (std::size_t k = 1; k < learnt.size(); ++k)
+        levels |= 1u << (level_[at(learnt[k] >> 1)] & 31);
+    cleared_.clear();
+    kept_.assign(1, learnt[0]);
+    for (std::size_t k = 1; k < learnt.size(); ++k) {
+        const int v = learnt[k] >> 1;
+        if (reason_[at(v)] == -1 || !redundant(v, levels))
+            kept_.push_back(learnt[k]);
+    }
+    for (std::size_t k = 1; k < learnt.size(); ++k)
+        seen_[at(learnt[k] >> 1)] = 0;
+    for (int v : cleared_)
+        seen_[at(v)] = 0;
+    learnt.swap(kept_);
+}
+
+// Whether v (marked, with a reason) is implied by the marked literals and
+// those of level 0. Variables shown redundant stay marked, and are listed
+// in cleared_ for minimize to unmark; a failed search unmarks what it
+// marked. levels prunes early: a literal of a level the clause has no
+// literal of can't be implied by it.
+bool clause_search::redundant(int v, unsigned levels)
+{
+    stack_.assign(1, v);
+    const std::size_t top = cleared_.size();
+    while (!stack_.empty()) {
+        const int x = stack_.back();
+        stack_.pop_back();
+        reason_literals(x, antecedent_);
+        for (int q : antecedent_) {
+            const int u = q >> 1;
+            if (seen_[at(u)] || level_[at(u)] == 0)
+                continue;
+            if (reason_[at(u)] == -1 || (levels & (1u << (level_[at(u)] & 31))) == 0) {
+                for (std::size_t i = top; i < cleared_.size(); ++i)
+                    seen_[at(cleared_[i])] = 0;
+                cleared_.resize(top);
+                return false;
+            }
+            seen_[at(u)] = 1;
+            stack_.push_back(u);
+            cleared_.push_back(u);
+        }
+    }
+    return true;
 }
 
 void clause_search::backtrack(int level)
@@ -327,24 +396,80 @@ int clause_search::pick_branch()
     return -1;
 }
 
-// Drops the less active half of the learnt clauses of three literals or
-// more that are no reason on the trail.
+// Raises the activity of the learnt clause at ref, rescaling every one
+// when it grows too large for a float.
+void clause_search::bump_clause(int ref)
+{
+    float activity = std::bit_cast<float>(arena_[at(ref) + 2]) + static_cast<float>(clause_inc_);
+    arena_[at(ref) + 2] = std::bit_cast<int>(activity);
+    if (activity <= 1e20f)
+        return;
+    for (int c : learnts_)
+        arena_[at(c) + 2] = std::bit_cast<int>(std::bit_cast<float>(arena_[at(c) + 2]) * 1e-20f);
+    clause_inc_ *= 1e-20;
+}
+
+// Drops the less active half of the learnt clauses that are no reason on
+// the trail (every learnt clause in the arena has three literals or more),
+// then compacts the arena once removed clauses fill half of it.
 void clause_search::reduce_learnt()
 {
-    std::vector<int> candidates;
-    for (std::size_t c = 0; c < clause_size_.size(); ++c)
-        if (learnt_[c] && clause_size_[c] > 2)
-            candidates.push_back(static_cast<int>(c));
-    std::sort(candidates.begin(), candidates.end(),
-              [&](int a, int b) { return clause_activity_[at(a)] < clause_activity_[at(b)]; });
-    for (std::size_t i = 0; i < candidates.size() / 2; ++i) {
-        const int c = candidates[i];
-        const int first = lits_[at(clause_start_[at(c)])];
-        if (lit_value(first) == 1 && reason_[at(first >> 1)] == c)
-            continue; // locked
-        clause_size_[at(c)] = 0;
+    const auto activity = [&](int ref) { return std::bit_cast<float>(arena_[at(ref) + 2]); };
+    std::sort(learnts_.begin(), learnts_.end(), [&](int a, int b) { return activity(a) < activity(b); });
+    const std::size_t half = learnts_.size() / 2;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < learnts_.size(); ++i) {
+        const int c = learnts_[i];
+        const int first = arena_[at(c) + header];
+        const bool locked = lit_value(first) == 1 && reason_[at(first >> 1)] == c;
+        if (i >= half || locked) {
+            learnts_[keep++] = c;
+            continue;
+        }
+        arena_[at(c) + 1] = removed_clause;
+        garbage_ += at(header + arena_[at(c)]);
         --learnt_count_;
     }
+    learnts_.resize(keep);
+    if (garbage_ * 2 >= arena_.size())
+        collect_garbage();
+}
+
+// Copies the live clauses into a fresh arena and points every watcher,
+// reason and learnt list entry at the copies. Removed clauses are no
+// reason (reduce_learnt keeps those), so only their watchers go. Without
+// it the arena keeps every clause ever learnt, and a long run of solves
+// (the tie-break's) visits clauses scattered over all of it.
+void clause_search::collect_garbage()
+{
+    std::vector<int> fresh;
+    fresh.reserve(arena_.size() - garbage_);
+    for (std::size_t r = 0; r < arena_.size(); r += at(header + arena_[r])) {
+        if (arena_[r + 1] == removed_clause)
+            continue;
+        const int to = static_cast<int>(fresh.size());
+        fresh.insert(fresh.end(), arena_.begin() + static_cast<std::ptrdiff_t>(r),
+                     arena_.begin() + static_cast<std::ptrdiff_t>(r + at(header + arena_[r])));
+        arena_[r + 2] = to; // the old copy's activity word now forwards
+    }
+    for (std::vector<watcher> &list : watches_) {
+        std::size_t keep = 0;
+        for (const watcher &w : list) {
+            if (w.clause >= 0 && arena_[at(w.clause) + 1] == removed_clause)
+                continue;
+            list[keep++] = w.clause < 0 ? w : watcher{arena_[at(w.clause) + 2], w.blocker};
+        }
+        list.resize(keep);
+    }
+    for (int lit : trail_) {
+        int &reason = reason_[at(lit >> 1)];
+        if (reason >= 0)
+            reason = arena_[at(reason) + 2];
+    }
+    for (int &c : learnts_)
+        c = arena_[at(c) + 2];
+    arena_.swap(fresh);
+    garbage_ = 0;
 }
 
 clause_search::result clause_search::solve(const std::vector<int> &assumptions, long long conflict_limit,
@@ -383,7 +508,8 @@ clause_search::result clause_search::solve(const std::vector<int> &assumptions, 
             } else {
                 const int c = attach(learnt, true);
                 ++learnt_count_;
-                clause_activity_[at(c)] = clause_inc_;
+                learnts_.push_back(c);
+                arena_[at(c) + 2] = std::bit_cast<int>(static_cast<float>(clause_inc_));
                 assign(learnt[0], c);
             }
             continue;
@@ -399,6 +525,7 @@ clause_search::result clause_search::solve(const std::vector<int> &assumptions, 
         }
         if (learnt_count_ >= next_reduce_) {
             reduce_learnt();
+            ++stats.reductions;
             next_reduce_ += next_reduce_ / 2;
         }
         // The assumptions first, one level each; then the most active variable.

@@ -12,8 +12,9 @@
 // and phase saving). Variables are 0..n-1; literal 2v is v true, 2v + 1 v
 // false.
 //
-// Invariants: every clause of two literals or more is watched by its first
-// two; a clause's watch lists hold it exactly while it is live; the trail
+// Invariants: every live clause of two literals or more is watched by its
+// first two (a removed clause's watchers go when next met, or when the
+// arena is compacted); the trail
 // holds every assigned literal in assignment order, each at its decision
 // level, with its reason (the clause that forced it, or none for decisions
 // and units).
@@ -27,6 +28,7 @@ struct clause_search_stats {
     long long solves = 0;
     long long decisions = 0;
     long long conflicts = 0;
+    long long reductions = 0; // times the less active half of the learnt clauses went
 };
 
 class clause_search {
@@ -56,7 +58,7 @@ public:
 
 private:
     struct watcher {
-        int clause;  // index into clauses_, or -1 for a binary clause
+        int clause;  // the clause's reference in arena_, or -1 for a binary clause
         int blocker; // the other literal of a binary clause, or a literal of the clause
     };
     enum : signed char { unassigned = -1 };
@@ -65,6 +67,9 @@ private:
     void assign(int lit, int reason);
     int propagate(); // a conflicting clause (>= 0), -2 for a conflicting binary, or -1
     void analyze(int conflict, std::vector<int> &learnt, int &backjump);
+    void reason_literals(int v, std::vector<int> &out) const;
+    void minimize(std::vector<int> &learnt);
+    bool redundant(int v, unsigned levels);
     void backtrack(int level);
     int pick_branch();
     void bump(int v);
@@ -73,15 +78,22 @@ private:
     void heap_insert(int v);
     int heap_pop();
     int attach(const std::vector<int> &literals, bool learnt);
+    void bump_clause(int ref);
     void reduce_learnt();
+    void collect_garbage();
+
+    // A clause lives in arena_ at its reference r: arena_[r] is its size,
+    // arena_[r + 1] its kind, arena_[r + 2] a learnt clause's activity (a
+    // float's bits), then its literals. One block, in the order the
+    // clauses came, so that a visit from a watcher touches one place.
+    static constexpr int header = 3;
+    enum clause_kind : int { original_clause, learnt_clause, removed_clause };
 
     int n_;
     bool contradiction_ = false;
-    std::vector<int> lits_;                     // every clause's literals, back to back
-    std::vector<int> clause_start_;             // clause c is lits_[start[c] .. start[c + 1]) -- see size_
-    std::vector<int> clause_size_;              // 0 once removed
-    std::vector<unsigned char> learnt_;         // per clause
-    std::vector<double> clause_activity_;       // per clause, learnt ones only used
+    std::vector<int> arena_;
+    std::vector<int> learnts_;                  // references of the live learnt clauses
+    std::size_t garbage_ = 0;                   // arena words of removed clauses
     std::vector<std::vector<watcher>> watches_; // per literal: clauses watching its negation's falsity
     std::vector<signed char> assigns_;          // per variable: 0, 1 or unassigned
     std::vector<int> level_, reason_;           // per variable
@@ -91,7 +103,8 @@ private:
     double var_inc_ = 1, clause_inc_ = 1;
     std::vector<int> heap_, heap_index_; // activity order of the variables
     std::vector<unsigned char> phase_, seen_, model_;
-    int conflict_binary_[2] = {0, 0}; // the two literals of a conflicting binary clause
+    std::vector<int> stack_, cleared_, antecedent_, kept_; // minimize's scratch
+    int conflict_binary_[2] = {0, 0};                      // the two literals of a conflicting binary clause
     long long learnt_count_ = 0, next_reduce_ = 4000;
 };
 
