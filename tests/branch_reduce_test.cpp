@@ -406,4 +406,31 @@ TEST(BranchReduceSearch, HonoursTheContractWithTheFractionalCoverAtEveryNode)
     }
 }
 
+// Every root asked of the clause search over its partition into cliques,
+// however far that is from the set, with and without a conflict limit and
+// the local search's set as its first phase: models, refutations that
+// settle a question for one member more than the set to beat, and give-ups
+// all keep the contract.
+TEST(BranchReduceSearch, HonoursTheContractWithTheClauseSearchAtTheRoot)
+{
+    exact_stats total;
+    const bool held = contract_on_random_graphs(
+        783, 400,
+        [](int gi) {
+            engine_options options = branched_to_the_end();
+            options.cover_sat_gap_percent = 100;
+            options.cover_sat_min_vertices = 0;
+            options.cover_sat_conflicts = gi % 3 == 0 ? 1 : 0;
+            options.local_search_steps = gi % 2 == 0 ? 0 : 100;
+            if (gi % 4 == 1)
+                options.branch_reduce_rules = branch_rules{false, false, false, false, false, false, false, false};
+            return options;
+        },
+        &total);
+    if (held) {
+        EXPECT_GT(total.cover_sat_settled, 0) << total.cover_sats << " asked";
+        EXPECT_LT(total.cover_sat_settled, total.cover_sats);
+    }
+}
+
 } // namespace

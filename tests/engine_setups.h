@@ -233,6 +233,27 @@ inline const std::vector<engine_setup> &engine_setups()
                  &engine_options::hand_over_every_node, true),
              3, 0),
          e | f},
+        // Every kernel of every branch and reduce asked of the clause search
+        // whole over its partition into cliques, however far that is from
+        // the set (cover_sat.h): with no limit, within one conflict (so that
+        // it gives up and the branching answers), and shared out.
+        {"sparse_branch_and_reduce_clause_search_on_every_kernel",
+         set(set(branching(sparse(true, true, true, false)), &engine_options::cover_sat_gap_percent, 100),
+             &engine_options::cover_sat_min_vertices, 0),
+         e | f},
+        {"sparse_branch_and_reduce_clause_search_within_one_conflict",
+         set(set(set(branching(sparse(true, true, true, false)), &engine_options::cover_sat_gap_percent, 100),
+                 &engine_options::cover_sat_min_vertices, 0),
+             &engine_options::cover_sat_conflicts, 1LL),
+         e | f},
+        {"sparse_branch_and_reduce_clause_search_on_3_threads_handing_over_at_every_node",
+         on_threads(
+             set(set(set(branching(sparse(true, true, true, false)), &engine_options::cover_sat_gap_percent, 100),
+                     &engine_options::cover_sat_min_vertices, 0),
+                 &engine_options::hand_over_every_node, true),
+             3, 0),
+         e},
+        {"automatic_without_the_clause_search_on_kernels", set(base(), &engine_options::cover_sat_gap_percent, -1), e},
         // The tie-break's loose components: each question an exact search
         // (no reduction log); every loose component walked by clauses where
         // a cover proves its witness; none walked.

@@ -375,6 +375,7 @@ TEST_P(EngineFirstMetUnder, MatchesTheEnumerationOnStructuredGraphs)
             k89.push_back({a, b});
     edge_pairs triangles_and_path = {{1, 5},  {5, 9}, {9, 1},  {2, 6},   {6, 10},
                                      {10, 2}, {3, 7}, {7, 11}, {11, 12}, {12, 4}};
+    int formula_nodes = 0;
     const struct {
         const char *name;
         int n;
@@ -389,6 +390,13 @@ TEST_P(EngineFirstMetUnder, MatchesTheEnumerationOnStructuredGraphs)
         {"Petersen", 10, petersen},
         {"K8,9", 17, k89},
         {"two triangles and a path", 12, triangles_and_path},
+        // The graphs of a satisfiable and an unsatisfiable formula, whose
+        // partitions into cliques are tight and one too many.
+        {"formula x|y, -x|y, x|-y", 12, satisfiability_graph({2, {{0, 2}, {1, 2}, {0, 3}}}, &formula_nodes)},
+        {"formula x|y, -x|y, x|-y, -x|-y", 12,
+         satisfiability_graph({2, {{0, 2}, {1, 2}, {0, 3}, {1, 3}}}, &formula_nodes)},
+        {"formula of 3 variables and 4 clauses", 16,
+         satisfiability_graph({3, {{0, 2, 4}, {1, 3}, {1, 5}, {3, 5, 0}}}, &formula_nodes)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,6 +466,19 @@ TEST_P(EngineFirstMetUnder, ClassesAreMaximumOnMidSizedGraphs)
             for (int b = a + 1; b < n; ++b)
                 if (block[a] == block[b] && std::uniform_real_distribution<double>(0, 1)(rng) < density)
                     edges.push_back({label[a], label[b]});
+        check_maximum(n, edges, GetParam());
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    // The graphs of random formulas of 2- and 3-literal clauses (as the PACE
+    // graphs of SAT instances), satisfiable and not: the first class's
+    // kernel is bounded exactly by a partition into cliques when they are.
+    for (int fi = 0; fi < 16; ++fi) {
+        const cnf_formula formula = random_formula(5 + fi % 3, 6 + static_cast<int>(rng() % 20), 2, rng);
+        int n = 0;
+        const edge_pairs edges = satisfiability_graph(formula, &n);
+        if (n > 64)
+            continue;
         check_maximum(n, edges, GetParam());
         if (::testing::Test::HasFatalFailure())
             return;

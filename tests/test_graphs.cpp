@@ -1,5 +1,6 @@
 #include "test_graphs.h"
 
+#include <algorithm>
 #include <sstream>
 
 edge_node *make_edge_list(const edge_pairs &edges)
@@ -102,6 +103,46 @@ edge_pairs queens(int size)
                 e.emplace_back(a + 1, b + 1);
         }
     return e;
+}
+
+edge_pairs satisfiability_graph(const cnf_formula &f, int *nodes)
+{
+    edge_pairs e;
+    for (int v = 0; v < f.variables; ++v)
+        e.emplace_back(2 * v + 1, 2 * v + 2);
+    int next = 2 * f.variables + 1;
+    for (const auto &clause : f.clauses) {
+        const int first = next;
+        for (int lit : clause) {
+            for (int other = first; other < next; ++other)
+                e.emplace_back(other, next);
+            e.emplace_back(lit + 1, next); // literal 2v + b is node 2v + b + 1
+            ++next;
+        }
+    }
+    *nodes = next - 1;
+    return e;
+}
+
+cnf_formula random_formula(int variables, int clauses, int min_width, std::mt19937 &rng)
+{
+    cnf_formula f;
+    f.variables = variables;
+    const int most = std::min(3, variables), least = std::min(min_width, most);
+    for (int c = 0; c < clauses; ++c) {
+        const int width = least + static_cast<int>(rng() % static_cast<unsigned>(most - least + 1));
+        std::vector<int> clause;
+        while (static_cast<int>(clause.size()) < width) {
+            const int v = static_cast<int>(rng() % static_cast<unsigned>(variables));
+            bool repeat = false;
+            for (int lit : clause)
+                repeat = repeat || lit / 2 == v;
+            if (!repeat)
+                clause.push_back(2 * v + static_cast<int>(rng() % 2));
+        }
+        f.clauses.push_back(clause);
+    }
+    return f;
 }
 
 edge_pairs random_edges(int n, int percent, std::mt19937 &rng)

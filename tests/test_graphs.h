@@ -53,4 +53,26 @@ edge_pairs queens(int size); // size x size, row by row, a queen's moves
 // Each of the n(n-1)/2 pairs, in order, an edge with `percent` per cent.
 edge_pairs random_edges(int n, int percent, std::mt19937 &rng);
 
+// A formula in conjunctive normal form over variables 0..variables-1:
+// literal 2v is v true, 2v + 1 v false; each clause one to three literals
+// of distinct variables.
+struct cnf_formula {
+    int variables = 0;
+    std::vector<std::vector<int>> clauses;
+};
+
+// The textbook reduction of satisfiability to independent sets: variable v
+// is the edge 2v+1 - 2v+2 (its true and its false literal), each clause a
+// clique of one node per literal, numbered after the variables' in clause
+// order, each joined to its literal's own node. An independent set holds
+// at most one node of each variable and of each clause, and it holds one
+// of every one exactly when the formula is satisfiable (the literal nodes
+// in the set are the false ones), so alpha = variables + clauses exactly
+// then. Sets its node count to *nodes.
+edge_pairs satisfiability_graph(const cnf_formula &f, int *nodes);
+
+// A random formula of `clauses` clauses of min_width (1 to 3) to three
+// literals (fewer when there are fewer variables).
+cnf_formula random_formula(int variables, int clauses, int min_width, std::mt19937 &rng);
+
 #endif

@@ -7,6 +7,7 @@
 
 #include "bipartite.h"
 #include "branch_search.h"
+#include "cover_sat.h"
 #include "dense_search.h"
 #include "fractional_cover.h"
 #include "local_search.h"
@@ -29,6 +30,11 @@ constexpr int branching_ties = 256;
 // Kernels smaller than this get no local search at the root: the branching
 // finds their maximum as fast.
 constexpr int local_search_min_vertices = 64;
+
+// The adjacency tests the root's partition into cliques may spend per
+// vertex and edge of the kernel before the clause search is not asked:
+// sparse kernels take a few dozen.
+constexpr long long partition_work_per_element = 64;
 
 // Steps of the fractional cover at the root, where cover_pays decides
 // whether the nodes use it (the nodes take branch_cover_steps each).
@@ -368,6 +374,67 @@ bool branch_search::tight_to_bitset_search()
     return true;
 }
 
+// At the root, after the reductions and the local search: a kernel whose
+// partition into cliques comes within cover_sat_gap_percent of the
+// incumbent is asked of the clause search whole (cover_sat.h), before any
+// branching. A model is a largest set; a refutation lowers the bound by
+// one, which settles the question when the incumbent is then reached (the
+// tie-break's questions ask for one member more than a set they know).
+// root_set is the local search's set (alive vertices, ascending), the
+// clause search's first phase. Returns whether the question is settled.
+// Measured on the ten PACE 2019 graphs of satisfiable 3-SAT formulas
+// (vc-exact_131 to 193, 2,980 to 7,400 nodes), whose kernels keep their
+// clauses' triangles and variables' edges: the local search ends 0.3 to
+// 0.7 % below the partition (131: 1,054 against 1,060), no branching
+// proves one within 60 s, and the clause search, after its variable
+// elimination, finds a model in 0.04 to 3.8 s (alpha_bench, the first
+// class's size; 7,500 to 82,000 conflicts). The gap of 2 % keeps it from
+// the kernels whose partition is far off (the SAT graphs of colourings:
+// 100 against 97, which the bitset search closes; email-Enron's kernels
+// and the road networks': 5 % and more).
+bool branch_search::settled_by_clauses(const std::vector<int> &root_set)
+{
+    const int left = graph_.alive();
+    if (options_.cover_sat_gap_percent < 0 || left == 0 || left < options_.cover_sat_min_vertices)
+        return false;
+    std::vector<int> vertices;
+    for (int x = 0; x < graph_.size(); ++x)
+        if (graph_.is_alive(x))
+            vertices.push_back(x);
+    csr_graph kernel;
+    alive_graph(vertices, kernel);
+    std::vector<int> clique_of;
+    const long long work_limit = partition_work_per_element * (kernel.size + kernel.edge_count());
+    const int cliques = partition_into_cliques(kernel, work_limit, clique_of);
+    if (cliques < 0)
+        return false;
+    const long long gap = graph_.offset() + static_cast<long long>(cliques) - best_;
+    if (gap <= 0)
+        return true; // the partition proves the incumbent largest
+    if (gap * 100 > static_cast<long long>(options_.cover_sat_gap_percent) * cliques)
+        return false;
+    // The local search's set, in the kernel's numbers, as the first phase.
+    std::vector<int> hint;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        if (std::binary_search(root_set.begin(), root_set.end(), vertices[i]))
+            hint.push_back(static_cast<int>(i));
+    ++stats_.cover_sats;
+    clause_search_stats searched;
+    std::vector<int> found;
+    const clause_search::result r =
+        cover_sat_set(kernel, clique_of, cliques, hint, options_.cover_sat_conflicts, found, searched);
+    stats_.cover_sat_conflicts += searched.conflicts;
+    if (r == clause_search::satisfiable) {
+        for (int &x : found)
+            x = vertices[at(x)];
+        improve(found);
+    }
+    const bool settled = r == clause_search::satisfiable ||
+        (r == clause_search::unsatisfiable && graph_.offset() + cliques - 1 <= best_);
+    stats_.cover_sat_settled += settled;
+    return settled;
+}
+
 // One search node: reduce, then settle or branch; the graph is restored
 // on return. Shared out, it first hands a part of its tree to a thread
 // that waits for work, if one does.
@@ -450,8 +517,9 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
     graph_.reduce(options_.branch_reduce_rules, stats_.branch_rules);
     if (root)
         stats_.kernel_vertices += graph_.alive();
+    std::vector<int> found;
     if (graph_.alive() >= local_search_min_vertices && options_.local_search_steps > 0) {
-        std::vector<int> vertices, found;
+        std::vector<int> vertices;
         for (int x = 0; x < graph_.size(); ++x)
             if (graph_.is_alive(x))
                 vertices.push_back(x);
@@ -466,6 +534,8 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
         improve(found);
         stats_.local_search_wins += best_ > before;
     }
+    if (!done_ && settled_by_clauses(found))
+        done_ = true;
     use_cover_ = !done_ && cover_pays();
     if (!done_ && !tight_to_bitset_search()) {
         ++stats_.branch_nodes;

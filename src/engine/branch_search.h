@@ -68,6 +68,7 @@ private:
     static void take_second_side(branch_graph &graph, const pending_side &side);
     bool small_or_dense(int vertices, long long edges) const;
     bool tight_to_bitset_search();
+    bool settled_by_clauses(const std::vector<int> &root_set);
     int fractional_bound(int enough, int steps);
     bool cover_pays();
     void bitset_search();

@@ -63,6 +63,13 @@
 //                 branch_share: the search shared out among the threads,
 //                 a waiting thread handed the shallowest side still to
 //                 come, as a copy of the graph)
+//   cover_sat     at a branch and reduce's root, a kernel whose partition
+//                 into cliques comes within a few per cent of its set,
+//                 asked whole of the clause search: a set meeting every
+//                 clique is a largest one (the PACE graphs of 3-SAT
+//                 formulas); clause_elimination first eliminates the
+//                 variables that eliminating doesn't multiply (bounded
+//                 variable elimination), and extends the model back
 //   clique_lp     the clique LP's dual (a fractional cover by cliques) by
 //                 the simplex method, turned into a bound that holds for
 //                 any weights

@@ -138,6 +138,13 @@ const std::vector<engine_option> &engine_option_table()
                                                   "... the subgradient steps it takes at each node"),
         knob<&engine_options::branch_cover_gap_percent>("branch_cover_gap_percent", 0, 100,
                                                         "... when within this % of a found set, on the kernel"),
+        knob<&engine_options::cover_sat_min_vertices>("cover_sat_min_vertices", 0, INT_MAX,
+                                                      "the fewest kernel vertices asked of the clause search whole"),
+        knob<&engine_options::cover_sat_gap_percent>("cover_sat_gap_percent", -1, 100,
+                                                     "... when its clique partition is within this % of a found set "
+                                                     "(-1: never)"),
+        knob<&engine_options::cover_sat_conflicts>("cover_sat_conflicts", 0, LLONG_MAX,
+                                                   "... the conflicts that search may take (0: no limit)"),
         knob<&engine_options::reduction_log>("reduction_log", 0, 1,
                                              "tie-break decisions of loose components on a reduction log", "off,on"),
         knob<&engine_options::reduction_log_vertices>("reduction_log_vertices", 0, INT_MAX,

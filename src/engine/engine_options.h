@@ -166,6 +166,16 @@ struct engine_options {
     int branch_cover_vertices = 4096;
     int branch_cover_steps = 60;
     int branch_cover_gap_percent = 5;
+    // A branch and reduce whose kernel has at least cover_sat_min_vertices
+    // vertices and whose partition into cliques (cover_sat.h) is within
+    // cover_sat_gap_percent (-1: never) of the local search's set asks the
+    // clause search for a set meeting every clique, within
+    // cover_sat_conflicts conflicts, before it branches (branch_reduce.cpp,
+    // settled_by_clauses; measured there). The ten PACE graphs of
+    // satisfiable 3-SAT formulas need 7,500 to 82,000 conflicts.
+    int cover_sat_min_vertices = 64;
+    int cover_sat_gap_percent = 2;
+    long long cover_sat_conflicts = 1000000;
 
     // ---- The sparse tie-break (tie_break.h) ----
     // Decisions of components that are not Konig-Egervary are settled on a

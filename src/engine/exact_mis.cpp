@@ -196,6 +196,9 @@ void add_stats(exact_stats &to, const exact_stats &from)
     to.cover_prunes += from.cover_prunes;
     to.satellites += from.satellites;
     to.satellite_skips += from.satellite_skips;
+    to.cover_sats += from.cover_sats;
+    to.cover_sat_settled += from.cover_sat_settled;
+    to.cover_sat_conflicts += from.cover_sat_conflicts;
     to.lp_calls += from.lp_calls;
     to.lp_settled += from.lp_settled;
     to.lp_fixed += from.lp_fixed;

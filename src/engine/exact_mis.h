@@ -26,6 +26,9 @@ struct exact_stats {
     long long cover_prunes = 0;      // of them, pruned by it
     long long satellites = 0;        // vertices taken with a branching vertex as its satellites
     long long satellite_skips = 0;   // branch nodes whose second side adjacent satellites ruled out
+    long long cover_sats = 0;        // kernels asked of the clause search whole (cover_sat.h)
+    long long cover_sat_settled = 0; // of them, settled by it
+    long long cover_sat_conflicts = 0;
     long long lp_calls = 0;          // clique LPs solved
     long long lp_settled = 0;        // of them, bound at most the size to beat
     long long lp_fixed = 0;          // vertices dropped or forced by reduced costs

@@ -1,0 +1,158 @@
+#include "cover_sat.h"
+
+#include "clause_elimination.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
+
+namespace {
+
+std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// Literals of resolvents the variable elimination may write per clause of
+// the cover's formula (clause_elimination.h): the formulas of 3-SAT graphs
+// take a few.
+constexpr long long elimination_work_per_clause = 32;
+
+// Grows a clique from v among its neighbours not yet placed (placed[u] <
+// 0 is unplaced), taking each time the candidate adjacent to most of the
+// others (the first such, in row order). Returns false past the work
+// limit.
+bool grow_clique(const csr_graph &g, int v, const std::vector<int> &placed, long long &work, long long work_limit,
+                 std::vector<int> &clique, std::vector<int> &candidates, std::vector<int> &next)
+{
+    clique.assign(1, v);
+    candidates.clear();
+    for (const int *u = g.begin(v); u != g.end(v); ++u)
+        if (placed[at(*u)] < 0)
+            candidates.push_back(*u);
+    while (!candidates.empty()) {
+        int best = candidates[0];
+        if (candidates.size() > 1) {
+            long long best_links = -1;
+            for (int a : candidates) {
+                long long links = 0;
+                for (int b : candidates)
+                    links += b != a && std::binary_search(g.begin(a), g.end(a), b);
+                work += static_cast<long long>(candidates.size());
+                if (links > best_links) {
+                    best_links = links;
+                    best = a;
+                }
+            }
+            if (work > work_limit)
+                return false;
+        }
+        clique.push_back(best);
+        next.clear();
+        for (int a : candidates)
+            if (a != best && std::binary_search(g.begin(best), g.end(best), a))
+                next.push_back(a);
+        work += static_cast<long long>(candidates.size());
+        candidates.swap(next);
+    }
+    return true;
+}
+
+// Pairs up the vertices no clique took (clique_of[v] < 0), by the greedy
+// rule that comes closest to a maximum matching on sparse graphs (Karp and
+// Sipser, 1981): a vertex with the fewest unplaced neighbours is paired
+// with its neighbour with the fewest, and the counts of their neighbours
+// drop; a vertex left with none is a clique alone. Counted by the unplaced
+// neighbours, not by degree: on a formula's graph a clause's edge then
+// waits for its literals' vertices to pair up with their variables' first.
+// Numbers the new cliques from count on; returns the count after them.
+int pair_up(const csr_graph &g, std::vector<int> &clique_of, int count)
+{
+    std::vector<int> left(at(g.size), 0); // unplaced neighbours
+    int most = 0;
+    for (int v = 0; v < g.size; ++v)
+        if (clique_of[at(v)] < 0) {
+            for (const int *u = g.begin(v); u != g.end(v); ++u)
+                left[at(v)] += clique_of[at(*u)] < 0;
+            most = std::max(most, left[at(v)]);
+        }
+    // Buckets by count, entries stale once a vertex is placed or its count
+    // has dropped since it was filed.
+    std::vector<std::vector<int>> bucket(at(most) + 1);
+    for (int v = 0; v < g.size; ++v)
+        if (clique_of[at(v)] < 0)
+            bucket[at(left[at(v)])].push_back(v);
+    const auto place = [&](int v) {
+        clique_of[at(v)] = count;
+        for (const int *u = g.begin(v); u != g.end(v); ++u)
+            if (clique_of[at(*u)] < 0)
+                bucket[at(--left[at(*u)])].push_back(*u);
+    };
+    std::size_t d = 0;
+    for (;;) {
+        while (d < bucket.size() && bucket[d].empty())
+            ++d;
+        if (d == bucket.size())
+            return count;
+        const int v = bucket[d].back();
+        bucket[d].pop_back();
+        if (clique_of[at(v)] >= 0 || at(left[at(v)]) != d)
+            continue;
+        int mate = -1;
+        for (const int *u = g.begin(v); u != g.end(v); ++u)
+            if (clique_of[at(*u)] < 0 && (mate < 0 || left[at(*u)] < left[at(mate)]))
+                mate = *u;
+        place(v);
+        if (mate >= 0)
+            place(mate);
+        ++count;
+        d = 0; // the counts around the pair dropped, by up to two
+    }
+}
+
+} // namespace
+
+int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector<int> &clique_of)
+{
+    clique_of.assign(at(g.size), -1);
+    std::vector<int> order(at(g.size));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return g.degree(a) < g.degree(b); });
+    std::vector<int> clique, candidates, next;
+    long long work = 0;
+    int count = 0;
+    for (int v : order) {
+        if (clique_of[at(v)] >= 0)
+            continue;
+        if (!grow_clique(g, v, clique_of, work, work_limit, clique, candidates, next))
+            return -1;
+        if (clique.size() < 3)
+            continue;
+        for (int u : clique)
+            clique_of[at(u)] = count;
+        ++count;
+    }
+    return pair_up(g, clique_of, count);
+}
+
+clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count,
+                                    const std::vector<int> &hint, long long conflict_limit, std::vector<int> &out,
+                                    clause_search_stats &stats)
+{
+    out.clear();
+    std::vector<std::vector<int>> clauses(at(count));
+    for (int v = 0; v < g.size; ++v)
+        clauses[at(clique_of[at(v)])].push_back(clause_search::literal(v, true));
+    for (int v = 0; v < g.size; ++v)
+        for (const int *u = g.begin(v); u != g.end(v); ++u)
+            if (*u > v)
+                clauses.push_back({clause_search::literal(v, false), clause_search::literal(*u, false)});
+    std::vector<unsigned char> phase(at(g.size), 0), model;
+    for (int v : hint)
+        phase[at(v)] = 1;
+    const long long work_limit = elimination_work_per_clause * (count + 2 * g.edge_count());
+    const clause_search::result r =
+        solve_after_elimination(g.size, clauses, phase, work_limit, conflict_limit, model, stats);
+    if (r == clause_search::satisfiable)
+        for (int v = 0; v < g.size; ++v)
+            if (model[at(v)])
+                out.push_back(v);
+    return r;
+}

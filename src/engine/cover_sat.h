@@ -1,0 +1,51 @@
+// A size question settled by satisfiability, for kernels that a cover by
+// cliques bounds exactly.
+//
+// Why it holds. Partition a graph's vertices into k cliques. An independent
+// set holds at most one vertex of each, so alpha <= k; and a set of k
+// members is exactly an independent set that meets every clique: a model
+// of the clauses "at least one vertex of this clique" (one per clique) and
+// "not both ends of this edge" (one per edge). So a model proves alpha = k
+// and is a largest set, and a refutation proves alpha <= k - 1.
+//
+// Where it pays. The PACE 2019 graphs made from satisfiable 3-SAT formulas
+// by the textbook reduction (a triangle per clause, an edge per variable,
+// each clause vertex joined to its literal's vertex) have alpha equal to
+// exactly such a cover, and a branch and bound proves nothing there: the
+// local search ends a few members short (vc-exact_131: 1,054 against
+// 1,060) and no bound sees why the last few can't be had, while the clause
+// search finds a model in well under a second. The answer is a size, as
+// any exact method's, so which method finds it changes no report.
+#ifndef HUEWEAVER_ENGINE_COVER_SAT_H
+#define HUEWEAVER_ENGINE_COVER_SAT_H
+
+#include <vector>
+
+#include "clause_search.h"
+#include "graph_view.h"
+
+// A partition of g's vertices into cliques, found greedily with the large
+// cliques first: a pass over the vertices by increasing degree grows a
+// clique from each vertex not yet placed (adding, each time, the candidate
+// adjacent to most other candidates) and keeps it when it has 3 members or
+// more; what is left is paired up along edges as a near-maximum matching,
+// and the rest stand alone. The order matters on the graphs above: a
+// clause's vertex that took its literal's vertex as an edge first would
+// leave both the clause's clique and the variable's edge split. Writes each
+// vertex's clique to clique_of and returns the number of cliques; -1 when
+// the first pass would take more than work_limit adjacency tests
+// (clique_of is then unspecified). Throws std::bad_alloc.
+int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector<int> &clique_of);
+
+// Looks for an independent set of g meeting every one of the `count`
+// cliques of the partition clique_of (as partition_into_cliques gives).
+// satisfiable: out holds it (count vertices of g, ascending), a largest
+// set of g; unsatisfiable: alpha(g) < count; undecided: conflict_limit
+// conflicts passed first (< 1: no limit). The search's decisions first try
+// the members of `hint` in and the rest out (a large set the caller knows;
+// may be empty). Throws std::bad_alloc.
+clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count,
+                                    const std::vector<int> &hint, long long conflict_limit, std::vector<int> &out,
+                                    clause_search_stats &stats);
+
+#endif

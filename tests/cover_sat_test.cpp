@@ -1,0 +1,138 @@
+// The partition into cliques and the clause search's answer over it, against
+// brute force: the partition is one (every class a clique, every vertex in
+// one), and the search finds a set meeting every clique exactly when the
+// largest set is that large -- on random graphs, and on the graphs of random
+// formulas, where that happens exactly when the formula is satisfiable.
+#include "brute_force.h"
+#include "cover_sat.h"
+#include "test_graphs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Checks clique_of as a partition of g into `count` cliques.
+void expect_partition(const csr_graph &g, const std::vector<int> &clique_of, int count)
+{
+    ASSERT_EQ(static_cast<int>(clique_of.size()), g.size);
+    std::vector<int> members(static_cast<std::size_t>(count), 0);
+    for (int v = 0; v < g.size; ++v) {
+        const int c = clique_of[static_cast<std::size_t>(v)];
+        ASSERT_TRUE(c >= 0 && c < count) << "vertex " << v;
+        ++members[static_cast<std::size_t>(c)];
+        for (int u = 0; u < v; ++u) {
+            if (clique_of[static_cast<std::size_t>(u)] == c) {
+                ASSERT_TRUE(std::binary_search(g.begin(v), g.end(v), u)) << u << " and " << v << " share a clique";
+            }
+        }
+    }
+    for (int c = 0; c < count; ++c)
+        ASSERT_GT(members[static_cast<std::size_t>(c)], 0) << "clique " << c << " is empty";
+}
+
+// The search's answer over g's partition, checked: a model is an
+// independent set of `count` vertices. Returns the answer.
+clause_search::result checked_answer(const csr_graph &g, const std::vector<int> &clique_of, int count,
+                                     const std::vector<int> &hint)
+{
+    std::vector<int> set;
+    clause_search_stats stats;
+    const clause_search::result r = cover_sat_set(g, clique_of, count, hint, -1, set, stats);
+    EXPECT_NE(r, clause_search::undecided);
+    if (r == clause_search::satisfiable) {
+        EXPECT_EQ(static_cast<int>(set.size()), count);
+        EXPECT_TRUE(std::is_sorted(set.begin(), set.end()));
+        for (int v : set)
+            for (int u : set)
+                EXPECT_FALSE(std::binary_search(g.begin(v), g.end(v), u)) << u << " and " << v << " are adjacent";
+    } else {
+        EXPECT_TRUE(set.empty());
+    }
+    return r;
+}
+
+TEST(CoverSat, MeetsEveryCliqueExactlyWhenTheLargestSetIsThatLarge)
+{
+    std::mt19937 rng(41);
+    int tight = 0, loose = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 1 + static_cast<int>(rng() % 18);
+        const edge_pairs edges = random_edges(n, static_cast<int>(rng() % 70), rng);
+        SCOPED_TRACE(describe_graph(n, edges));
+        const csr_graph g = make_csr(n, edges);
+        std::vector<int> clique_of;
+        const int count = partition_into_cliques(g, 1 << 20, clique_of);
+        ASSERT_GE(count, 1);
+        expect_partition(g, clique_of, count);
+        const int alpha = brute_max_independent(neighbour_masks(g), all_of(n));
+        ASSERT_LE(alpha, count);
+        std::vector<int> hint;
+        for (int v = 0; v < n; ++v)
+            if (rng() % 3 == 0)
+                hint.push_back(v);
+        const clause_search::result r = checked_answer(g, clique_of, count, hint);
+        ASSERT_EQ(r == clause_search::satisfiable, alpha == count);
+        (alpha == count ? tight : loose) += 1;
+    }
+    EXPECT_GT(tight, 100);
+    EXPECT_GT(loose, 100);
+}
+
+// On the graph of a formula of clauses of two and three literals (as the
+// PACE graphs') the partition nearly always finds the variables' edges and
+// the clauses' cliques (its pairing is greedy, so now and then one more),
+// and then the search's answer is the formula's: alpha is that many
+// exactly when the formula is satisfiable.
+TEST(CoverSat, DecidesTheGraphsOfFormulas)
+{
+    std::mt19937 rng(42);
+    int satisfiable = 0, unsatisfiable = 0, rounds = 1500;
+    for (int round = 0; round < rounds; ++round) {
+        const int variables = 3 + static_cast<int>(rng() % 4);
+        const cnf_formula f = random_formula(variables, 1 + static_cast<int>(rng() % (5 * variables)), 2, rng);
+        int n = 0;
+        const edge_pairs edges = satisfiability_graph(f, &n);
+        SCOPED_TRACE(describe_graph(n, edges));
+        const csr_graph g = make_csr(n, edges);
+        std::vector<int> clique_of;
+        const int count = partition_into_cliques(g, 1 << 20, clique_of);
+        expect_partition(g, clique_of, count);
+        const int cover = variables + static_cast<int>(f.clauses.size());
+        ASSERT_GE(count, cover);
+        bool holds = false;
+        for (unsigned a = 0; a < (1u << variables) && !holds; ++a) {
+            bool all = true;
+            for (const auto &clause : f.clauses) {
+                bool any = false;
+                for (int lit : clause)
+                    any = any || ((a >> (lit / 2) & 1) != 0) == (lit % 2 == 0);
+                all = all && any;
+            }
+            holds = all;
+        }
+        if (count > cover) {
+            ASSERT_EQ(checked_answer(g, clique_of, count, {}), clause_search::unsatisfiable);
+            continue;
+        }
+        ASSERT_EQ(checked_answer(g, clique_of, count, {}) == clause_search::satisfiable, holds);
+        (holds ? satisfiable : unsatisfiable) += 1;
+    }
+    EXPECT_GT(satisfiable, 100);
+    EXPECT_GT(unsatisfiable, 100);
+    EXPECT_GT(satisfiable + unsatisfiable, rounds * 9 / 10) << "tight partitions";
+}
+
+// Past its work limit the partition gives up rather than run on.
+TEST(CoverSat, PartitionGivesUpPastItsWorkLimit)
+{
+    const csr_graph g = make_csr(30, complete(30));
+    std::vector<int> clique_of;
+    EXPECT_EQ(partition_into_cliques(g, 100, clique_of), -1);
+    EXPECT_EQ(partition_into_cliques(g, 1 << 20, clique_of), 1);
+}
+
+} // namespace
