@@ -266,6 +266,11 @@ inline const std::vector<engine_setup> &engine_setups()
              &engine_options::cover_walk_exchanges, -1),
          e | f},
         {"sparse_cover_walk_never", set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, -1), e},
+        {"sparse_cover_walk_on_every_loose_component_a_window_a_vertex",
+         set(set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
+                 &engine_options::cover_walk_exchanges, -1),
+             &engine_options::cover_walk_window, 1),
+         e | f},
     };
     return all;
 }

@@ -19,13 +19,18 @@ constexpr std::size_t max_resolvent = 24;
 // would eliminate nothing either.
 constexpr int max_rounds = 8;
 
-class eliminator {
+} // namespace
+
+class eliminated_formula::eliminator {
 public:
-    eliminator(int variables, const std::vector<std::vector<int>> &clauses)
+    eliminator(int variables, const std::vector<std::vector<int>> &clauses, const std::vector<unsigned char> &frozen)
         : n_(variables), occurs_(2 * at(variables)), mark_(2 * at(variables), 0), gone_(at(variables), 0)
     {
         for (const auto &c : clauses)
             add(c);
+        if (!frozen.empty())
+            for (int v = 0; v < n_; ++v)
+                gone_[at(v)] = frozen[at(v)] != 0 ? 2 : 0; // 2: kept, never eliminated
     }
 
     // Eliminates what the limits allow; false once the formula is shown
@@ -36,7 +41,7 @@ public:
         for (int round = 0; round < max_rounds; ++round) {
             std::vector<std::pair<long long, int>> order;
             for (int x = 0; x < n_; ++x)
-                if (!gone_[at(x)])
+                if (gone_[at(x)] == 0)
                     order.emplace_back(static_cast<long long>(live(2 * x)) * live(2 * x + 1), x);
             std::sort(order.begin(), order.end());
             bool changed = false;
@@ -57,12 +62,18 @@ public:
     }
 
     // The live clauses over the variables not eliminated, renumbered
-    // 0..k-1 (k returned), and the map from new numbers to old.
-    int remaining(std::vector<std::vector<int>> &out, std::vector<int> &old_of) const
+    // 0..k-1 (k returned), and the maps between new numbers and old (the
+    // frozen variables are all kept, in any clause or none).
+    int remaining(std::vector<std::vector<int>> &out, std::vector<int> &old_of, std::vector<int> &new_of) const
     {
-        std::vector<int> new_of(at(n_), -1);
+        new_of.assign(at(n_), -1);
         old_of.clear();
         out.clear();
+        for (int v = 0; v < n_; ++v)
+            if (gone_[at(v)] == 2) {
+                new_of[at(v)] = static_cast<int>(old_of.size());
+                old_of.push_back(v);
+            }
         for (std::size_t c = 0; c < clauses_.size(); ++c) {
             if (dead_[c])
                 continue;
@@ -193,37 +204,48 @@ private:
     std::vector<unsigned char> dead_;
     std::vector<std::vector<int>> occurs_; // per literal: clauses holding it (some dead)
     std::vector<unsigned char> mark_;      // per literal, resolve's scratch
-    std::vector<unsigned char> gone_;      // per variable: eliminated
+    std::vector<unsigned char> gone_;      // per variable: 1 eliminated, 2 frozen, 0 neither
     std::vector<std::vector<int>> saved_;
     std::vector<elimination> record_;
 };
 
-} // namespace
+eliminated_formula::eliminated_formula(int variables, const std::vector<std::vector<int>> &clauses,
+                                       const std::vector<unsigned char> &frozen,
+                                       const std::vector<unsigned char> &phase, long long work_limit)
+    : eliminator_(std::make_unique<eliminator>(variables, clauses, frozen))
+{
+    contradiction_ = !eliminator_->run(work_limit);
+    std::vector<std::vector<int>> rest;
+    if (!contradiction_)
+        eliminator_->remaining(rest, old_of_, new_of_);
+    search_ = std::make_unique<clause_search>(left());
+    for (const auto &c : rest)
+        contradiction_ = !search_->add_clause(c.data(), static_cast<int>(c.size())) || contradiction_;
+    if (!phase.empty())
+        for (int v = 0; v < left(); ++v)
+            search_->set_phase(v, phase[at(old_of_[at(v)])] != 0);
+}
+
+eliminated_formula::~eliminated_formula() = default;
+
+void eliminated_formula::model(std::vector<unsigned char> &out) const
+{
+    out.assign(new_of_.size(), 0);
+    for (int v = 0; v < left(); ++v)
+        out[at(old_of_[at(v)])] = search_->value(v) ? 1 : 0;
+    eliminator_->extend(out);
+}
 
 clause_search::result solve_after_elimination(int variables, const std::vector<std::vector<int>> &clauses,
                                               const std::vector<unsigned char> &phase, long long work_limit,
                                               long long conflict_limit, std::vector<unsigned char> &model,
                                               clause_search_stats &stats)
 {
-    eliminator e(variables, clauses);
-    if (!e.run(work_limit))
+    eliminated_formula f(variables, clauses, {}, phase, work_limit);
+    if (f.contradiction())
         return clause_search::unsatisfiable;
-    std::vector<std::vector<int>> rest;
-    std::vector<int> old_of;
-    const int k = e.remaining(rest, old_of);
-    clause_search search(k);
-    for (const auto &c : rest)
-        if (!search.add_clause(c.data(), static_cast<int>(c.size())))
-            return clause_search::unsatisfiable;
-    if (!phase.empty())
-        for (int v = 0; v < k; ++v)
-            search.set_phase(v, phase[at(old_of[at(v)])] != 0);
-    const clause_search::result r = search.solve({}, conflict_limit, stats);
-    if (r != clause_search::satisfiable)
-        return r;
-    model.assign(at(variables), 0);
-    for (int v = 0; v < k; ++v)
-        model[at(old_of[at(v)])] = search.value(v) ? 1 : 0;
-    e.extend(model);
+    const clause_search::result r = f.search().solve({}, conflict_limit, stats);
+    if (r == clause_search::satisfiable)
+        f.model(model);
     return r;
 }

@@ -23,17 +23,54 @@
 #ifndef HUEWEAVER_ENGINE_CLAUSE_ELIMINATION_H
 #define HUEWEAVER_ENGINE_CLAUSE_ELIMINATION_H
 
+#include <memory>
 #include <vector>
 
 #include "clause_search.h"
 
-// Whether `clauses` (literals as clause_search's, over variables
-// 0..variables-1, none repeated in a clause) can all hold: satisfiable with
-// a model in `model` (a value per variable), unsatisfiable, or undecided
-// once conflict_limit conflicts passed (< 1: no limit). phase[v], when
-// phase is not empty, is the value a decision on v tries first.
-// Eliminates variables first, spending about work_limit literals of
-// resolvents at most. Throws std::bad_alloc.
+// A formula with its variables eliminated as far as the limits allow but
+// for the frozen ones, and a clause search over what is left.
+class eliminated_formula {
+public:
+    // `clauses` are over variables 0..variables-1 (literals as clause_search's,
+    // none repeated in a clause); frozen[v] (when frozen is not empty)
+    // keeps v; about work_limit literals of resolvents are written at most.
+    // phase[v], when not empty, is the value a decision on v tries first.
+    // Throws std::bad_alloc.
+    eliminated_formula(int variables, const std::vector<std::vector<int>> &clauses,
+                       const std::vector<unsigned char> &frozen, const std::vector<unsigned char> &phase,
+                       long long work_limit);
+    ~eliminated_formula();
+    eliminated_formula(const eliminated_formula &) = delete;
+    eliminated_formula &operator=(const eliminated_formula &) = delete;
+
+    // Whether the clauses are known to contradict each other.
+    bool contradiction() const { return contradiction_; }
+
+    // The search over the variables left, numbered 0..left()-1; add
+    // clauses and solve there.
+    clause_search &search() { return *search_; }
+    int left() const { return static_cast<int>(old_of_.size()); }
+
+    // v's variable in search() (v not eliminated), or -1.
+    int variable_of(int v) const { return new_of_[static_cast<std::size_t>(v)]; }
+
+    // After a satisfiable solve: a model of the original clauses (and of
+    // what was added to search()), a value per variable.
+    void model(std::vector<unsigned char> &out) const;
+
+private:
+    class eliminator;
+    std::unique_ptr<eliminator> eliminator_;
+    std::unique_ptr<clause_search> search_;
+    std::vector<int> old_of_, new_of_;
+    bool contradiction_ = false;
+};
+
+// Whether `clauses` can all hold, solved once on an eliminated_formula with
+// nothing frozen: satisfiable with a model in `model`, unsatisfiable, or
+// undecided once conflict_limit conflicts passed (< 1: no limit). Throws
+// std::bad_alloc.
 clause_search::result solve_after_elimination(int variables, const std::vector<std::vector<int>> &clauses,
                                               const std::vector<unsigned char> &phase, long long work_limit,
                                               long long conflict_limit, std::vector<unsigned char> &model,

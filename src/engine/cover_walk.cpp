@@ -1,6 +1,7 @@
 #include "cover_walk.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
@@ -13,9 +14,17 @@ constexpr int max_chain = 6;
 // The adjacency tests one question's exchanges may spend before the clause
 // search answers it instead.
 constexpr long long exchange_work_limit = 512;
+
+// A window of the clause search freezes the next n / window_parts
+// undecided vertices (at least the walk's window), and may write
+// elimination_work literals of resolvents per literal of its clauses.
+constexpr int window_parts = 8;
+constexpr long long elimination_work = 32;
 } // namespace
 
-cover_walk::cover_walk(const csr_graph &g, int exchanges) : g_(g), local_(at(g.size), -1), exchanges_(exchanges) {}
+cover_walk::cover_walk(const csr_graph &g, int exchanges, int window)
+    : g_(g), local_(at(g.size), -1), exchanges_(exchanges), window_min_(window)
+{}
 
 // Whether local u can join the clique around local witness vertex w:
 // adjacent to every member.
@@ -169,32 +178,61 @@ bool cover_walk::try_add(const std::vector<int> &component, const std::vector<un
 void cover_walk::start()
 {
     const int n = static_cast<int>(ids_.size());
-    search_ = std::make_unique<clause_search>(n);
-    int pair[2];
-    for (int u = 0; u < n; ++u) {
+    clauses_.clear();
+    for (int u = 0; u < n; ++u)
         for (const int *x = g_.begin(ids_[at(u)]); x != g_.end(ids_[at(u)]); ++x) {
             const int w = local_[at(*x)];
-            if (w > u) {
-                pair[0] = clause_search::literal(u, false);
-                pair[1] = clause_search::literal(w, false);
-                search_->add_clause(pair, 2);
-            }
+            if (w > u)
+                clauses_.push_back({clause_search::literal(u, false), clause_search::literal(w, false)});
         }
-        search_->set_phase(u, model_[at(u)] != 0);
-    }
-    std::vector<int> clause;
     for (int w = 0; w < n; ++w) {
         if (owner_[at(w)] != w)
             continue;
-        clause.clear();
+        std::vector<int> clause;
         for (int x : group_[at(w)])
             clause.push_back(clause_search::literal(x, true));
-        search_->add_clause(clause.data(), static_cast<int>(clause.size()));
+        clauses_.push_back(std::move(clause));
     }
+    by_number_.resize(at(n));
+    for (int u = 0; u < n; ++u)
+        by_number_[at(u)] = u;
+    std::sort(by_number_.begin(), by_number_.end(), [&](int a, int b) { return ids_[at(a)] < ids_[at(b)]; });
+    next_ = 0;
+    window_.reset();
     std::vector<move>().swap(moves_);
     decided_.assign(at(n), -1);
 }
 
+// A new window from local l on: the clauses with every decision so far as
+// a unit, the next undecided vertices in the order they will be decided
+// (l first) frozen, the rest eliminated where the limits allow. Measured
+// on the first classes of the PACE graphs of 3-SAT formulas (mis_bench,
+// two threads, whole colouring): vc-exact_131 1.7 s against 4.9 s on the
+// whole formula, 157 2.6 s against 10.5, 175 2.2 against 4.2; the first
+// window of vc-exact_193 keeps 881 of 7,030 variables.
+void cover_walk::open_window(int l)
+{
+    const int n = static_cast<int>(ids_.size());
+    window_.reset();
+    std::vector<std::vector<int>> clauses = clauses_;
+    for (int u = 0; u < n; ++u)
+        if (decided_[at(u)] >= 0)
+            clauses.push_back({clause_search::literal(u, decided_[at(u)] == 1)});
+    std::vector<unsigned char> frozen(at(n), 0);
+    const int width = std::max(window_min_, n / window_parts);
+    while (next_ < by_number_.size() && by_number_[next_] != l)
+        ++next_;
+    int taken = 0;
+    for (std::size_t i = next_; i < by_number_.size() && taken < width; ++i)
+        if (decided_[at(by_number_[i])] < 0) {
+            frozen[at(by_number_[i])] = 1;
+            ++taken;
+        }
+    long long literals = 0;
+    for (const auto &c : clauses)
+        literals += static_cast<long long>(c.size());
+    window_ = std::make_unique<eliminated_formula>(n, clauses, frozen, model_, elimination_work * literals);
+}
 void cover_walk::flip(int l)
 {
     model_[at(l)] ^= 1;
@@ -304,23 +342,37 @@ bool cover_walk::decide(int v, bool want_in, cover_walk_stats &stats)
     bool in = want_in;
     if ((model_[at(l)] != 0) != want_in) {
         ++stats.questions;
-        assumption_.assign(1, clause_search::literal(l, want_in));
         if (exchanges_ >= 0 && exchange(l, want_in)) {
             ++stats.questions_yes;
             ++stats.exchanged;
             // The clause search's next model starts from this set.
-            for (int x : flips_)
-                search_->set_phase(x, model_[at(x)] != 0);
-        } else if (search_->solve(assumption_, -1, stats.search) == clause_search::satisfiable) {
-            ++stats.questions_yes;
-            for (std::size_t i = 0; i < model_.size(); ++i)
-                model_[i] = search_->value(static_cast<int>(i)) ? 1 : 0;
+            if (window_ != nullptr)
+                for (int x : flips_)
+                    if (window_->variable_of(x) >= 0)
+                        window_->search().set_phase(window_->variable_of(x), model_[at(x)] != 0);
         } else {
-            in = !want_in;
+            if (window_ == nullptr || window_->variable_of(l) < 0) {
+                open_window(l);
+                ++stats.windows;
+            }
+            assumption_.assign(1, clause_search::literal(window_->variable_of(l), want_in));
+            if (!window_->contradiction() &&
+                window_->search().solve(assumption_, -1, stats.search) == clause_search::satisfiable) {
+                ++stats.questions_yes;
+                window_->model(model_);
+            } else {
+                in = !want_in;
+            }
         }
     }
-    const int unit = clause_search::literal(l, in);
-    search_->add_clause(&unit, 1);
+    // A window that eliminated l can't hold the decision: once the walk
+    // is past it, the next question opens another.
+    if (window_ != nullptr && window_->variable_of(l) >= 0) {
+        const int unit = clause_search::literal(window_->variable_of(l), in);
+        window_->search().add_clause(&unit, 1);
+    } else {
+        window_.reset();
+    }
     decided_[at(l)] = in ? 1 : 0;
     return in;
 }

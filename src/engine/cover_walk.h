@@ -16,6 +16,14 @@
 // each decision afresh proves the same refutations again and again, where
 // the clause search keeps what it learnt.
 //
+// The clause search runs on a window of the walk: the clauses with every
+// decision so far as a unit, and every vertex but the next few hundred to
+// be decided eliminated where that doesn't add clauses (clause_elimination.h);
+// once the walk is past them, the next question sets up another. On the
+// graphs of 3-SAT formulas the first questions are the hard ones (each a
+// refutation of the whole formula with a literal or two fixed), and the
+// clause vertices, decided last, are eliminated while they are asked.
+//
 // Most questions whose answer is yes are settled before the clause search is
 // asked: the current set is changed by a short chain of exchanges within the
 // cliques (the questioned vertex in or out, each clique left without a member
@@ -29,6 +37,7 @@
 #include <memory>
 #include <vector>
 
+#include "clause_elimination.h"
 #include "clause_search.h"
 #include "graph_view.h"
 
@@ -38,6 +47,7 @@ struct cover_walk_stats {
     long long questions = 0;     // decisions the current set disagreed with
     long long questions_yes = 0; // of them, the preferred decision was possible
     long long exchanged = 0;     // of those, settled by exchanges, without the clause search
+    long long windows = 0;       // clause searches set up (cover_walk::open_window)
     clause_search_stats search;
 };
 
@@ -47,8 +57,11 @@ class cover_walk {
 public:
     // g must outlive the walk. A question first tries chains of up to
     // exchanges exchanges (< 0: never; every question to the clause search).
-    // Throws std::bad_alloc.
-    cover_walk(const csr_graph &g, int exchanges);
+    // The clause search keeps the next `window` vertices to be decided (or
+    // an eighth of the walk's, if more; window >= 1) and eliminates the rest
+    // where it can, set up again when the walk is past them. Throws
+    // std::bad_alloc.
+    cover_walk(const csr_graph &g, int exchanges, int window);
 
     // Looks for a cover of component (a connected component of the
     // candidates' graph g, ascending) by disjoint cliques, one around each
@@ -82,17 +95,22 @@ private:
     void unflip(std::size_t to);
     bool fill(int clique, int depth, long long &work);
     bool exchange(int l, bool in);
+    void open_window(int l);
 
     const csr_graph &g_;
-    std::vector<int> ids_;                // local index -> vertex of g
-    std::vector<int> local_;              // vertex of g -> local index, or -1
-    std::vector<int> owner_;              // per local vertex: the local witness vertex whose clique holds it, or -1
-    std::vector<std::vector<int>> group_; // per local vertex: its clique when it is a witness vertex
-    std::vector<unsigned char> model_;    // per local vertex: a maximum set agreeing with every decision
-    std::unique_ptr<clause_search> search_;
+    std::vector<int> ids_;                  // local index -> vertex of g
+    std::vector<int> local_;                // vertex of g -> local index, or -1
+    std::vector<int> owner_;                // per local vertex: the local witness vertex whose clique holds it, or -1
+    std::vector<std::vector<int>> group_;   // per local vertex: its clique when it is a witness vertex
+    std::vector<unsigned char> model_;      // per local vertex: a maximum set agreeing with every decision
+    std::vector<std::vector<int>> clauses_; // the edges' and the cliques' clauses, over local vertices
+    std::vector<int> by_number_;            // local vertices in the order they are decided
+    std::size_t next_ = 0;                  // where in by_number_ the last window opened
+    std::unique_ptr<eliminated_formula> window_;
     std::vector<int> assumption_;
     std::vector<move> moves_; // the exchanges of the vertex being placed, to undo
     int exchanges_;
+    int window_min_;
     // After start(): per local vertex, 1 decided in, 0 decided out, -1 not
     // yet; the questioned vertex holds its asked value while exchanges run.
     std::vector<signed char> decided_;

@@ -109,6 +109,18 @@ class_route choose_route(const csr_graph &g, const engine_options &options)
     return class_route::exact_then_dense;
 }
 
+// A budget of bitset search nodes for rows of `count` bits: past 512 (8
+// words) it shrinks with the rows' length, so that what it stands for is
+// time, kept the same on every machine by counting nodes (< 1: no limit,
+// kept).
+long long words_scaled(long long budget, int count)
+{
+    const long long words = (static_cast<long long>(count) + 63) / 64;
+    if (budget < 1 || words <= 8)
+        return budget;
+    return std::max(1LL, budget * 8 / words);
+}
+
 // The nodes the bitset search may spend finding a class's largest size on
 // its own (-1: no limit). A search that outlasts dense_size_budget nodes
 // (engine_options.h) starts again in the exact solver where that solver has
@@ -126,13 +138,17 @@ class_route choose_route(const csr_graph &g, const engine_options &options)
 //    class after 220 s) and are now coloured whole in 2.4 to 8.1 s.
 // Not on graphs of density 1/4 or more, which the exact solver serves
 // badly: r250.1c took 1.9 s instead of 0.03, DSJC250.9 5 times as long.
+// Past 512 candidates the budget shrinks with the rows' length, as the
+// tie-break's does (words_scaled): on the PACE graphs of 3-SAT formulas
+// (2,980 to 7,400 candidates) the whole 30,000 nodes took about 2 s of a
+// class whose size the exact solver then found in a tenth of that.
 long long size_budget(const colouring_engine &e, bool size_known)
 {
     const engine_options &x = e.env.options;
     if (size_known || x.route != route_automatic || x.dense_size_budget < 1 || dense_class(e.sub))
         return -1;
     if (!bitset_search_takes(e.sub, x) || (e.sub.size >= x.lp_vertices && clique_lp_applies(e.sub, x.lp_max_vertices)))
-        return x.dense_size_budget;
+        return words_scaled(x.dense_size_budget, e.sub.size);
     return -1;
 }
 
@@ -146,11 +162,7 @@ long long size_budget(const colouring_engine &e, bool size_known)
 // nodes before going to the sparse tie-break.
 long long tie_break_budget(const engine_options &options, int count)
 {
-    const long long budget = options.dense_node_budget;
-    const long long words = (static_cast<long long>(count) + 63) / 64;
-    if (budget < 1 || words <= 8)
-        return budget;
-    return std::max(1LL, budget * 8 / words);
+    return words_scaled(options.dense_node_budget, count);
 }
 
 } // namespace

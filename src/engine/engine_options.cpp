@@ -153,6 +153,8 @@ const std::vector<engine_option> &engine_option_table()
                                                  "the fewest kernel vertices walked by clauses (0: all; -1: never)"),
         knob<&engine_options::cover_walk_exchanges>("cover_walk_exchanges", -1, 16,
                                                     "the longest exchange chain a walked question tries (-1: none)"),
+        knob<&engine_options::cover_walk_window>("cover_walk_window", 1, INT_MAX,
+                                                 "the fewest vertices a walk's clause search keeps uneliminated"),
         knob<&engine_options::clique_order>("clique_order", static_cast<long long>(clique_order_rule::never),
                                             static_cast<long long>(clique_order_rule::always),
                                             "bitset positions clique by clique: never, by the measured rule, always",

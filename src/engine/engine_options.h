@@ -203,6 +203,13 @@ struct engine_options {
     // 10.7-12.6 s with -1, 0.49-0.80 s with 6 (three runs each, side by
     // side; 6 against 16 changed nothing but the time spent on failed chains).
     int cover_walk_exchanges = 6;
+    // The clause search of a walk runs on the clauses with the decisions so
+    // far as units and every vertex but the next cover_walk_window to be
+    // decided (or an eighth of the walk's, if more) eliminated where that
+    // doesn't add clauses (clause_elimination.h), set up again once the
+    // walk is past them (cover_walk.cpp, open_window, has the measurement).
+    // Tests use 1 to set it up again at nearly every question.
+    int cover_walk_window = 256;
 
     // ---- The bitset search (dense_search.h) ----
     clique_order_rule clique_order = clique_order_rule::measured;

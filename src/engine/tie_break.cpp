@@ -335,7 +335,7 @@ void tie_break::start_cover_walk(const engine_options &options, tie_break_stats 
         for (int l : part)
             vertices.push_back(loose_ids_[at(l)]);
         if (!cover_)
-            cover_ = std::make_unique<cover_walk>(g_, options.cover_walk_exchanges);
+            cover_ = std::make_unique<cover_walk>(g_, options.cover_walk_exchanges, options.cover_walk_window);
         // The search for a cover is linear in practice; a component without
         // one gives up after a few tests per edge end.
         const long long work_limit = 16 * (static_cast<long long>(vertices.size()) + loose_sub_.edge_count());
