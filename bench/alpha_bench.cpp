@@ -94,7 +94,7 @@ int main(int argc, char **argv)
         const auto start = std::chrono::steady_clock::now();
         exact_stats stats;
         std::vector<int> set;
-        const int alpha = exact_maximum(g, 0, 0, set, env, stats);
+        const int alpha = class_maximum(g, 0, set, env, stats);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::string name(path);
         name = name.substr(name.find_last_of('/') + 1);

@@ -110,9 +110,11 @@ TEST_P(CoverWalkDecides, AsTheLargestSetsAllow)
         const csr_graph c = to_csr(g.row, n);
         // The cover is looked for heuristically; a graph where it is not found
         // goes to the reduction log in the tie-break, and is left out here.
-        // Windows of one vertex (set up again at every question the exchanges
-        // don't settle), of two, and of the whole graph.
-        cover_walk walk(c, exchanges, round % 3 == 0 ? 1 : round % 3 == 1 ? 2 : 256);
+        // Every question the exchanges don't settle on a window of one vertex
+        // (set up again at every such question), of two, of the whole graph;
+        // or first on the whole walk within one conflict.
+        const int window = round % 4 == 0 ? 1 : round % 4 == 1 ? 2 : 256;
+        cover_walk walk(c, exchanges, window, round % 4 == 3 ? 1 : 0);
         bool covered = true;
         for (const auto &part : components(c))
             covered = walk.try_add(part, g.in_witness, 1 << 20) && covered;
@@ -153,7 +155,7 @@ TEST(CoverWalk, RefusesAWitnessNoCoverMatches)
         row[static_cast<std::size_t>((v + 1) % 5)] |= 1u << v;
     }
     const csr_graph c = to_csr(row, 5);
-    cover_walk walk(c, 6, 256);
+    cover_walk walk(c, 6, 256, 1000);
     EXPECT_FALSE(walk.try_add({0, 1, 2, 3, 4}, {1, 0, 1, 0, 0}, 1 << 20));
     EXPECT_FALSE(walk.manages(0));
 }

@@ -253,7 +253,18 @@ inline const std::vector<engine_setup> &engine_setups()
                  &engine_options::hand_over_every_node, true),
              3, 0),
          e},
-        {"automatic_without_the_clause_search_on_kernels", set(base(), &engine_options::cover_sat_gap_percent, -1), e},
+        {"automatic_without_the_clause_search_on_kernels_or_classes",
+         set(set(base(), &engine_options::cover_sat_gap_percent, -1), &engine_options::class_sat_gap_percent, -1), e},
+        // Every class's graph asked of the clause search whole, however far
+        // its partition is from a greedy set; and within one conflict.
+        {"sparse_every_class_asked_of_the_clause_search_whole",
+         set(set(sparse(true, true, true, true), &engine_options::class_sat_gap_percent, 100),
+             &engine_options::cover_sat_min_vertices, 0),
+         e | f},
+        {"automatic_every_class_asked_of_the_clause_search_within_one_conflict",
+         set(set(set(base(), &engine_options::class_sat_gap_percent, 100), &engine_options::cover_sat_min_vertices, 0),
+             &engine_options::class_sat_conflicts, 1LL),
+         e | f},
         // The tie-break's loose components: each question an exact search
         // (no reduction log); every loose component walked by clauses where
         // a cover proves its witness; none walked.
@@ -266,10 +277,18 @@ inline const std::vector<engine_setup> &engine_setups()
              &engine_options::cover_walk_exchanges, -1),
          e | f},
         {"sparse_cover_walk_never", set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, -1), e},
+        // Every walked question on a window of the clause search, of one
+        // vertex each (set up again at nearly every question) or of the
+        // default width.
         {"sparse_cover_walk_on_every_loose_component_a_window_a_vertex",
-         set(set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
-                 &engine_options::cover_walk_exchanges, -1),
-             &engine_options::cover_walk_window, 1),
+         set(set(set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
+                     &engine_options::cover_walk_exchanges, -1),
+                 &engine_options::cover_walk_window, 1),
+             &engine_options::cover_walk_plain_conflicts, 0LL),
+         e | f},
+        {"sparse_cover_walk_on_every_loose_component_windows_only",
+         set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
+             &engine_options::cover_walk_plain_conflicts, 0LL),
          e | f},
     };
     return all;

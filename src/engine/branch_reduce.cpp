@@ -31,11 +31,6 @@ constexpr int branching_ties = 256;
 // finds their maximum as fast.
 constexpr int local_search_min_vertices = 64;
 
-// The adjacency tests the root's partition into cliques may spend per
-// vertex and edge of the kernel before the clause search is not asked:
-// sparse kernels take a few dozen.
-constexpr long long partition_work_per_element = 64;
-
 // Steps of the fractional cover at the root, where cover_pays decides
 // whether the nodes use it (the nodes take branch_cover_steps each).
 constexpr int root_cover_steps = 200;

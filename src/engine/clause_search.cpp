@@ -29,6 +29,8 @@ long long luby(long long i)
 }
 
 constexpr long long restart_unit = 100;
+constexpr long long learnt_literals_per_literal = 4;
+constexpr long long min_learnt_literals = 1 << 18;
 constexpr double var_decay = 0.95;
 constexpr double clause_decay = 0.999;
 } // namespace
@@ -95,6 +97,7 @@ bool clause_search::add_clause(const int *literals, int count)
             contradiction_ = true;
         return !contradiction_;
     }
+    literals_ += static_cast<long long>(kept.size());
     if (kept.size() == 2) {
         watches_[at(kept[0])].push_back({-1, kept[1]});
         watches_[at(kept[1])].push_back({-1, kept[0]});
@@ -428,6 +431,7 @@ void clause_search::reduce_learnt()
         }
         arena_[at(c) + 1] = removed_clause;
         garbage_ += at(header + arena_[at(c)]);
+        learnt_literals_ -= arena_[at(c)];
         --learnt_count_;
     }
     learnts_.resize(keep);
@@ -508,6 +512,7 @@ clause_search::result clause_search::solve(const std::vector<int> &assumptions, 
             } else {
                 const int c = attach(learnt, true);
                 ++learnt_count_;
+                learnt_literals_ += static_cast<long long>(learnt.size());
                 learnts_.push_back(c);
                 arena_[at(c) + 2] = std::bit_cast<int>(static_cast<float>(clause_inc_));
                 assign(learnt[0], c);
@@ -523,10 +528,18 @@ clause_search::result clause_search::solve(const std::vector<int> &assumptions, 
             backtrack(0);
             continue;
         }
-        if (learnt_count_ >= next_reduce_) {
+        // The learnt clauses are thinned at a count that grows by half each
+        // time, and whenever their literals pass learnt_literals_per_literal
+        // times the formula's (at least min_learnt_literals): without that
+        // bound a long run of solves held more than the program's memory
+        // bound (vc-exact_189's first class: 440,000 conflicts, a peak of
+        // 48 MB against 35).
+        if (learnt_count_ >= next_reduce_ ||
+            learnt_literals_ > std::max(min_learnt_literals, learnt_literals_per_literal * literals_)) {
             reduce_learnt();
             ++stats.reductions;
-            next_reduce_ += next_reduce_ / 2;
+            if (learnt_count_ * 2 >= next_reduce_)
+                next_reduce_ += next_reduce_ / 2;
         }
         // The assumptions first, one level each; then the most active variable.
         int next = -1;

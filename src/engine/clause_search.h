@@ -106,6 +106,8 @@ private:
     std::vector<int> stack_, cleared_, antecedent_, kept_; // minimize's scratch
     int conflict_binary_[2] = {0, 0};                      // the two literals of a conflicting binary clause
     long long learnt_count_ = 0, next_reduce_ = 4000;
+    long long literals_ = 0;        // of the clauses added (two or more literals)
+    long long learnt_literals_ = 0; // of the live learnt clauses in the arena
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "cover_sat.h"
 
 #include "clause_elimination.h"
+#include "local_search.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -155,4 +156,36 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
             if (model[at(v)])
                 out.push_back(v);
     return r;
+}
+
+int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats)
+{
+    out.clear();
+    if (options.class_sat_gap_percent < 0 || g.size < options.cover_sat_min_vertices || g.size == 0)
+        return -1;
+    std::vector<int> clique_of;
+    const long long work_limit = partition_work_per_element * (g.size + g.edge_count());
+    const int cliques = partition_into_cliques(g, work_limit, clique_of);
+    if (cliques < 0)
+        return -1;
+    std::vector<int> found;
+    const long long set = local_search_set(g, 0, cliques, found);
+    const long long gap = cliques - set;
+    if (gap > 0 && gap * 100 > static_cast<long long>(options.class_sat_gap_percent) * cliques)
+        return -1;
+    if (gap <= 0) {
+        out = found;
+        return static_cast<int>(out.size());
+    }
+    ++stats.cover_sats;
+    clause_search_stats searched;
+    const clause_search::result r =
+        cover_sat_set(g, clique_of, cliques, found, options.class_sat_conflicts, out, searched);
+    stats.cover_sat_conflicts += searched.conflicts;
+    if (r != clause_search::satisfiable) {
+        out.clear();
+        return -1;
+    }
+    ++stats.cover_sat_settled;
+    return cliques;
 }

@@ -22,7 +22,13 @@
 #include <vector>
 
 #include "clause_search.h"
+#include "engine_options.h"
+#include "exact_mis.h"
 #include "graph_view.h"
+
+// The adjacency tests a partition may spend per vertex and edge of its
+// graph before it gives up: sparse graphs take a few dozen.
+constexpr long long partition_work_per_element = 64;
 
 // A partition of g's vertices into cliques, found greedily with the large
 // cliques first: a pass over the vertices by increasing degree grows a
@@ -47,5 +53,17 @@ int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector
 clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count,
                                     const std::vector<int> &hint, long long conflict_limit, std::vector<int> &out,
                                     clause_search_stats &stats);
+
+// A class's largest size settled before any reduction (the class's graph
+// g whole): when g's partition into cliques is within
+// options.class_sat_gap_percent of a greedy set (improved by swaps), the
+// clause search is asked for a set meeting every clique, within
+// options.class_sat_conflicts conflicts. Returns its size with the set in
+// out (vertices of g, ascending), a largest set of g; -1 when not settled
+// (out empty). The reductions' folds merge the cliques of the graphs this
+// is for, so that a greedy partition of the kernel no longer matches its
+// set (vc-exact_089: tight on the graph, 2.7 % above the set on the
+// branch and reduce's kernel). Counts in stats. Throws std::bad_alloc.
+int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats);
 
 #endif

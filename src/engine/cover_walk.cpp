@@ -15,15 +15,15 @@ constexpr int max_chain = 6;
 // search answers it instead.
 constexpr long long exchange_work_limit = 512;
 
-// A window of the clause search freezes the next n / window_parts
-// undecided vertices (at least the walk's window), and may write
-// elimination_work literals of resolvents per literal of its clauses.
+// A window (open_window) freezes the next n / window_parts undecided
+// vertices (at least the walk's window) and may write elimination_work
+// literals of resolvents per literal of its clauses.
 constexpr int window_parts = 8;
 constexpr long long elimination_work = 32;
 } // namespace
 
-cover_walk::cover_walk(const csr_graph &g, int exchanges, int window)
-    : g_(g), local_(at(g.size), -1), exchanges_(exchanges), window_min_(window)
+cover_walk::cover_walk(const csr_graph &g, int exchanges, int window, long long plain_conflicts)
+    : g_(g), local_(at(g.size), -1), exchanges_(exchanges), window_min_(window), plain_conflicts_(plain_conflicts)
 {}
 
 // Whether local u can join the clique around local witness vertex w:
@@ -193,6 +193,11 @@ void cover_walk::start()
             clause.push_back(clause_search::literal(x, true));
         clauses_.push_back(std::move(clause));
     }
+    search_ = std::make_unique<clause_search>(n);
+    for (const auto &c : clauses_)
+        search_->add_clause(c.data(), static_cast<int>(c.size()));
+    for (int u = 0; u < n; ++u)
+        search_->set_phase(u, model_[at(u)] != 0);
     by_number_.resize(at(n));
     for (int u = 0; u < n; ++u)
         by_number_[at(u)] = u;
@@ -342,22 +347,35 @@ bool cover_walk::decide(int v, bool want_in, cover_walk_stats &stats)
     bool in = want_in;
     if ((model_[at(l)] != 0) != want_in) {
         ++stats.questions;
+        assumption_.assign(1, clause_search::literal(l, want_in));
+        clause_search::result r = clause_search::undecided;
         if (exchanges_ >= 0 && exchange(l, want_in)) {
             ++stats.questions_yes;
             ++stats.exchanged;
-            // The clause search's next model starts from this set.
+            // The clause searches' next models start from this set.
+            for (int x : flips_)
+                search_->set_phase(x, model_[at(x)] != 0);
             if (window_ != nullptr)
                 for (int x : flips_)
                     if (window_->variable_of(x) >= 0)
                         window_->search().set_phase(window_->variable_of(x), model_[at(x)] != 0);
+        } else if (plain_conflicts_ > 0 && !(window_ != nullptr && window_->variable_of(l) >= 0) &&
+                   (r = search_->solve(assumption_, plain_conflicts_, stats.search)) != clause_search::undecided) {
+            if (r == clause_search::satisfiable) {
+                ++stats.questions_yes;
+                for (std::size_t i = 0; i < model_.size(); ++i)
+                    model_[i] = search_->value(static_cast<int>(i)) ? 1 : 0;
+            } else {
+                in = !want_in;
+            }
         } else {
             if (window_ == nullptr || window_->variable_of(l) < 0) {
                 open_window(l);
                 ++stats.windows;
             }
-            assumption_.assign(1, clause_search::literal(window_->variable_of(l), want_in));
+            window_assumption_.assign(1, clause_search::literal(window_->variable_of(l), want_in));
             if (!window_->contradiction() &&
-                window_->search().solve(assumption_, -1, stats.search) == clause_search::satisfiable) {
+                window_->search().solve(window_assumption_, -1, stats.search) == clause_search::satisfiable) {
                 ++stats.questions_yes;
                 window_->model(model_);
             } else {
@@ -365,11 +383,13 @@ bool cover_walk::decide(int v, bool want_in, cover_walk_stats &stats)
             }
         }
     }
-    // A window that eliminated l can't hold the decision: once the walk
-    // is past it, the next question opens another.
+    const int unit = clause_search::literal(l, in);
+    search_->add_clause(&unit, 1);
+    // A window that eliminated l can't hold the decision: once the walk is
+    // past it, a hard question opens another.
     if (window_ != nullptr && window_->variable_of(l) >= 0) {
-        const int unit = clause_search::literal(window_->variable_of(l), in);
-        window_->search().add_clause(&unit, 1);
+        const int in_window = clause_search::literal(window_->variable_of(l), in);
+        window_->search().add_clause(&in_window, 1);
     } else {
         window_.reset();
     }

@@ -16,13 +16,14 @@
 // each decision afresh proves the same refutations again and again, where
 // the clause search keeps what it learnt.
 //
-// The clause search runs on a window of the walk: the clauses with every
+// A question the clause search over the whole walk doesn't settle within a
+// thousand conflicts goes to a window of the walk: the clauses with every
 // decision so far as a unit, and every vertex but the next few hundred to
-// be decided eliminated where that doesn't add clauses (clause_elimination.h);
-// once the walk is past them, the next question sets up another. On the
-// graphs of 3-SAT formulas the first questions are the hard ones (each a
-// refutation of the whole formula with a literal or two fixed), and the
-// clause vertices, decided last, are eliminated while they are asked.
+// be decided eliminated where that doesn't add clauses (clause_elimination.h),
+// kept until the walk is past them. On the graphs of 3-SAT formulas the
+// first questions are the hard ones (each a refutation of the whole formula
+// with a literal or two fixed), and the clause vertices, decided last, are
+// eliminated while they are asked.
 //
 // Most questions whose answer is yes are settled before the clause search is
 // asked: the current set is changed by a short chain of exchanges within the
@@ -57,11 +58,12 @@ class cover_walk {
 public:
     // g must outlive the walk. A question first tries chains of up to
     // exchanges exchanges (< 0: never; every question to the clause search).
-    // The clause search keeps the next `window` vertices to be decided (or
-    // an eighth of the walk's, if more; window >= 1) and eliminates the rest
-    // where it can, set up again when the walk is past them. Throws
-    // std::bad_alloc.
-    cover_walk(const csr_graph &g, int exchanges, int window);
+    // Then the clause search over the whole walk, within plain_conflicts
+    // conflicts (0: never), and past them one on a window that keeps the
+    // next `window` vertices to be decided (or an eighth of the walk's, if
+    // more; window >= 1) and eliminates the rest where it can, set up again
+    // when the walk is past them. Throws std::bad_alloc.
+    cover_walk(const csr_graph &g, int exchanges, int window, long long plain_conflicts);
 
     // Looks for a cover of component (a connected component of the
     // candidates' graph g, ascending) by disjoint cliques, one around each
@@ -106,11 +108,13 @@ private:
     std::vector<std::vector<int>> clauses_; // the edges' and the cliques' clauses, over local vertices
     std::vector<int> by_number_;            // local vertices in the order they are decided
     std::size_t next_ = 0;                  // where in by_number_ the last window opened
+    std::unique_ptr<clause_search> search_; // over the whole walk, every decision a unit
     std::unique_ptr<eliminated_formula> window_;
-    std::vector<int> assumption_;
+    std::vector<int> assumption_, window_assumption_;
     std::vector<move> moves_; // the exchanges of the vertex being placed, to undo
     int exchanges_;
     int window_min_;
+    long long plain_conflicts_;
     // After start(): per local vertex, 1 decided in, 0 decided out, -1 not
     // yet; the questioned vertex holds its asked value while exchanges run.
     std::vector<signed char> decided_;

@@ -214,7 +214,7 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
         std::vector<int> maximum_set;
         const std::vector<int> *known = nullptr;
         if (route == class_route::exact_then_dense) {
-            exact_maximum(e->sub, 0, size_limit, maximum_set, e->env, e->stats.sparse.exact);
+            class_maximum(e->sub, size_limit, maximum_set, e->env, e->stats.sparse.exact);
             progress_size(static_cast<int>(maximum_set.size()));
             known = &maximum_set;
         }
@@ -225,7 +225,7 @@ int engine_first_met_list(colouring_engine *e, const int *candidates, int count,
                 dense_first_met(e->sub, e->env, size_limit, in.data(), &e->stats.dense_search, budget, known,
                                 known == nullptr ? &maximum_set : nullptr, size_budget(*e, known != nullptr));
             } catch (const dense_size_budget_exceeded &) {
-                exact_maximum(e->sub, 0, size_limit, maximum_set, e->env, e->stats.sparse.exact);
+                class_maximum(e->sub, size_limit, maximum_set, e->env, e->stats.sparse.exact);
                 progress_size(static_cast<int>(maximum_set.size()));
                 // The tie-break's questions are size questions on the same
                 // graph, as weak for the bitset search as the first one (it

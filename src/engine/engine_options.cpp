@@ -145,6 +145,11 @@ const std::vector<engine_option> &engine_option_table()
                                                      "(-1: never)"),
         knob<&engine_options::cover_sat_conflicts>("cover_sat_conflicts", 0, LLONG_MAX,
                                                    "... the conflicts that search may take (0: no limit)"),
+        knob<&engine_options::class_sat_gap_percent>("class_sat_gap_percent", -1, 100,
+                                                     "a class's graph asked of the clause search whole when its "
+                                                     "clique partition is within this % of a greedy set (-1: never)"),
+        knob<&engine_options::class_sat_conflicts>("class_sat_conflicts", 0, LLONG_MAX,
+                                                   "... the conflicts that search may take (0: no limit)"),
         knob<&engine_options::reduction_log>("reduction_log", 0, 1,
                                              "tie-break decisions of loose components on a reduction log", "off,on"),
         knob<&engine_options::reduction_log_vertices>("reduction_log_vertices", 0, INT_MAX,
@@ -153,6 +158,9 @@ const std::vector<engine_option> &engine_option_table()
                                                  "the fewest kernel vertices walked by clauses (0: all; -1: never)"),
         knob<&engine_options::cover_walk_exchanges>("cover_walk_exchanges", -1, 16,
                                                     "the longest exchange chain a walked question tries (-1: none)"),
+        knob<&engine_options::cover_walk_plain_conflicts>(
+            "cover_walk_plain_conflicts", 0, LLONG_MAX,
+            "conflicts a walked question may take on the whole walk before a window (0: windows only)"),
         knob<&engine_options::cover_walk_window>("cover_walk_window", 1, INT_MAX,
                                                  "the fewest vertices a walk's clause search keeps uneliminated"),
         knob<&engine_options::clique_order>("clique_order", static_cast<long long>(clique_order_rule::never),

@@ -176,6 +176,12 @@ struct engine_options {
     int cover_sat_min_vertices = 64;
     int cover_sat_gap_percent = 2;
     long long cover_sat_conflicts = 1000000;
+    // The same for a class's graph whole, before any reduction
+    // (cover_sat.h, cover_sat_maximum), when its partition is within
+    // class_sat_gap_percent (-1: never) of a greedy set, within
+    // class_sat_conflicts conflicts: measured in cover_sat.cpp.
+    int class_sat_gap_percent = 10;
+    long long class_sat_conflicts = 100000;
 
     // ---- The sparse tie-break (tie_break.h) ----
     // Decisions of components that are not Konig-Egervary are settled on a
@@ -203,12 +209,17 @@ struct engine_options {
     // 10.7-12.6 s with -1, 0.49-0.80 s with 6 (three runs each, side by
     // side; 6 against 16 changed nothing but the time spent on failed chains).
     int cover_walk_exchanges = 6;
-    // The clause search of a walk runs on the clauses with the decisions so
-    // far as units and every vertex but the next cover_walk_window to be
-    // decided (or an eighth of the walk's, if more) eliminated where that
-    // doesn't add clauses (clause_elimination.h), set up again once the
-    // walk is past them (cover_walk.cpp, open_window, has the measurement).
-    // Tests use 1 to set it up again at nearly every question.
+    // A walked question goes to the clause search over the whole walk
+    // within cover_walk_plain_conflicts conflicts (0: never), then to one on
+    // a window: the clauses with the decisions so far as units and every
+    // vertex but the next cover_walk_window to be decided (or an eighth of
+    // the walk's, if more) eliminated where that doesn't add clauses
+    // (clause_elimination.h), kept until the walk is past them
+    // (cover_walk.cpp, open_window, has the measurement). Most walks never
+    // need a window: vc-exact_039's 1,600 solves take 800 conflicts in all,
+    // and windows for all of them made its first class 0.10 s instead of
+    // 0.06. Tests use 0 and 1 to set windows up at nearly every question.
+    long long cover_walk_plain_conflicts = 1000;
     int cover_walk_window = 256;
 
     // ---- The bitset search (dense_search.h) ----

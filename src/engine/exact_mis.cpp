@@ -17,6 +17,7 @@
 #include "bipartite.h"
 #include "branch_reduce.h"
 #include "clique_lp.h"
+#include "cover_sat.h"
 #include "dense_search.h"
 #include "exact_solver.h"
 #include "kernel.h"
@@ -220,4 +221,12 @@ int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &
     stats.vertices += g.size;
     exact_solver s(env, stats);
     return s.solve(g, lower, stop_at, out, 0);
+}
+
+int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search_env &env, exact_stats &stats)
+{
+    const int size = cover_sat_maximum(g, env.options, out, stats);
+    if (size >= 0)
+        return size;
+    return exact_maximum(g, 0, stop_at, out, env, stats);
 }

@@ -59,4 +59,11 @@ bool bitset_search_takes(const csr_graph &g, const engine_options &options);
 int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
                   exact_stats &stats);
 
+// The largest size of a class's graph g, no more than stop_at when that is
+// >= 1 (a known bound): exact_maximum(g, 0, stop_at, ...), asked first of
+// the clause search on g whole where a partition into cliques comes close
+// (cover_sat_maximum, cover_sat.h). out holds a largest set. Throws
+// std::bad_alloc.
+int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search_env &env, exact_stats &stats);
+
 #endif

@@ -335,7 +335,8 @@ void tie_break::start_cover_walk(const engine_options &options, tie_break_stats 
         for (int l : part)
             vertices.push_back(loose_ids_[at(l)]);
         if (!cover_)
-            cover_ = std::make_unique<cover_walk>(g_, options.cover_walk_exchanges, options.cover_walk_window);
+            cover_ = std::make_unique<cover_walk>(g_, options.cover_walk_exchanges, options.cover_walk_window,
+                                                  options.cover_walk_plain_conflicts);
         // The search for a cover is linear in practice; a component without
         // one gives up after a few tests per edge end.
         const long long work_limit = 16 * (static_cast<long long>(vertices.size()) + loose_sub_.edge_count());
@@ -386,7 +387,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
 
     induce(g_, candidates, count, local_of_, sub_);
     if (maximum_set == nullptr) {
-        progress_size(exact_maximum(sub_, 0, 0, found_, env, stats.exact));
+        progress_size(class_maximum(sub_, 0, found_, env, stats.exact));
         maximum_set = &found_;
     }
     for (int i : *maximum_set)
