@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
-"""A report's first class checked against an independent SAT solver.
+"""A report's classes checked against an independent SAT solver.
 
 On graphs whose largest independent sets are exactly the sets meeting every clique of a
 partition into cliques (the PACE 2019 graphs of satisfiable SAT formulas), whether a largest
 set agrees with some decisions is a satisfiability question, which MiniSat (Debian's
 `minisat`, installed when missing and run as root) answers with no code of this program. The
-script partitions the graph into cliques itself (cliques of three or more grown from the
-vertices of least degree, the rest paired by a least-degree matching), and checks that the
-report's first class
+script partitions the graph of the nodes each class was chosen from (the whole graph for the
+first, less the earlier classes for the later ones) into cliques itself (cliques of three or
+more grown from the vertices of least degree, the rest paired by a least-degree matching), and
+where the partition has as many cliques as the class has members, checks that the class
 
-  - is independent and has as many members as the partition has cliques (so it is largest), and
+  - is independent (so, with that many members, largest), and
   - is the one the enumeration meets first: walking the nodes in order, each node the class
     decides against the enumeration's preference (in after an even number of members, out after
     an odd one) must be one that no largest set agreeing with the decisions before it allows,
     which MiniSat must refute.
 
-Exit status 0 when the class passes, 1 when it fails, 2 when the partition is not tight (the
-check doesn't apply) or a tool is missing.
+Classes whose partition is larger are left unchecked (said so). Exit status 0 when the first
+class and every class checked pass, 1 when one fails, 2 when the first class can't be checked
+or a tool is missing.
 
   bench/first_met_check.py ../shared/graphs/real/pace2019/vc-exact_131.gr.xz
   bench/first_met_check.py --binary OLD/hueweaver --jobs 8 GRAPH
@@ -87,12 +89,13 @@ def partition(adj):
     return cliques
 
 
-def first_class(binary, path):
+def classes(binary, path):
     out = subprocess.run([binary, path], capture_output=True, text=True, env=dict(os.environ)).stdout
-    for line in out.splitlines():
-        if line.startswith("Nodes with common color:"):
-            return [int(x) for x in line.split(":", 1)[1].split()]
-    sys.exit("no class in the report:\n" + out)
+    found = [[int(x) for x in line.split(":", 1)[1].split()]
+             for line in out.splitlines() if line.startswith("Nodes with common color:")]
+    if not found:
+        sys.exit("no class in the report:\n" + out)
+    return found
 
 
 def refuted(base, units, literal, workdir, index):
@@ -122,22 +125,34 @@ def main():
             return 2
 
     adj = read_graph(args.graph)
-    n = len(adj) - 1
-    cliques = partition(adj)
-    members = first_class(args.binary, args.graph)
     name = os.path.basename(args.graph)
+    left = set(range(1, len(adj)))
+    status = 0
+    for k, members in enumerate(classes(args.binary, args.graph), start=1):
+        result = check_class(adj, left, members, args.jobs)
+        print(f"{name}: class {k} of {len(members)}: {result[1]}")
+        if result[0] == 1 or (k == 1 and result[0] == 2):
+            status = max(status, result[0])
+        left -= set(members)
+    return status
+
+
+def check_class(adj, left, members, jobs):
+    """(0, what) when the class passes, (1, what) when it fails, (2, what) when not checked."""
+    order = sorted(left)
+    local = {v: i + 1 for i, v in enumerate(order)}
+    sub = [set()] + [{local[u] for u in adj[v] if u in left} for v in order]
+    n = len(order)
+    cliques = partition(sub)
     if len(cliques) != len(members):
-        print(f"{name}: the partition has {len(cliques)} cliques, the first class {len(members)} members: "
-              "not tight, nothing checked")
-        return 2
-    chosen = set(members)
-    if any(u in chosen for v in chosen for u in adj[v]):
-        print(f"{name}: FAIL: the first class is not independent")
-        return 1
+        return 2, f"partition of {len(cliques)} cliques, not tight: not checked"
+    chosen = {local[v] for v in members}
+    if any(u in chosen for v in chosen for u in sub[v]):
+        return 1, "FAIL: not independent"
 
     # The formula: a clause per clique, a clause per edge, a variable per node.
     lines = [" ".join(map(str, c)) + " 0\n" for c in cliques]
-    lines += [f"-{v} -{u} 0\n" for v in range(1, n + 1) for u in adj[v] if u > v]
+    lines += [f"-{v} -{u} 0\n" for v in range(1, n + 1) for u in sub[v] if u > v]
     base = (n, lines)
 
     # The questions: each node decided against the preference, with the
@@ -148,21 +163,17 @@ def main():
     for v in range(1, n + 1):
         want_in = taken % 2 == 0
         is_in = v in chosen
-        if is_in != want_in and not (want_in and any(u < v and u in chosen for u in adj[v])):
+        if is_in != want_in and not (want_in and any(u < v and u in chosen for u in sub[v])):
             units = [u if u in chosen else -u for u in range(1, v)]
             questions.append((v, v if want_in else -v, units))
         taken += is_in
     with tempfile.TemporaryDirectory() as workdir:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             answers = list(pool.map(lambda q: refuted(base, q[2], q[1], workdir, q[0]), questions))
-    wrong = [q[0] for q, ok in zip(questions, answers) if not ok]
+    wrong = [order[q[0] - 1] for q, ok in zip(questions, answers) if not ok]
     if wrong:
-        print(f"{name}: FAIL: a largest set agrees with the preference at node {wrong[0]} "
-              f"({len(wrong)} such nodes)")
-        return 1
-    print(f"{name}: first class of {len(members)} checked: largest, and met first "
-          f"({len(questions)} decisions against the preference refuted by minisat)")
-    return 0
+        return 1, f"FAIL: a largest set agrees with the preference at node {wrong[0]} ({len(wrong)} such nodes)"
+    return 0, f"largest, and met first ({len(questions)} decisions against the preference refuted by minisat)"
 
 
 if __name__ == "__main__":

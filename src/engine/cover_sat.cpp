@@ -158,6 +158,15 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
     return r;
 }
 
+// The gate of 10 % against a greedy set (0 perturbations: one linear pass
+// with swaps), measured on the real graphs' first classes: the counting-
+// benchmark PACE graphs, bounded exactly, come 9 % above it (vc-exact_089:
+// 23,178 against 21,108; their set then takes 601 conflicts after the
+// elimination), while the graphs it lets through that are not bounded
+// exactly are refuted by the elimination alone, at once: as-caida 0.1 %
+// above (22,816 against 22,791, alpha 22,792), ca-CondMat 0.5 %,
+// email-Enron 0.3 %, the road network NY 5.7 %. facebook_combined, 16 %
+// above, is not tried.
 int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats)
 {
     out.clear();
