@@ -1,8 +1,8 @@
 // The reduction log against brute force: after it is built (its kernel
 // solved, or a largest set given and carried through), after every deletion
-// (solved, or the tie-break's, answered and carried over), and after every
-// undo, its alpha is the largest independent set of what is left and its set
-// is one such set.
+// (solved, or the tie-break's, answered and carried over), after every
+// undo and every commit (its components' storage compacted), its alpha is the
+// largest independent set of what is left and its set is one such set.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -184,7 +184,12 @@ TEST_P(ReductionLog, DeletionsAndUndoKeepTheMaximum)
                 }
                 check(g, log, left, "after a decision");
             }
-            if (rng() % 3 == 0) {
+            if (rng() % 5 == 0) {
+                // The deletions so far made final: no undo goes back before.
+                log.commit();
+                marks.clear();
+                check(g, log, left, "after a commit");
+            } else if (rng() % 3 == 0 && !marks.empty()) {
                 const auto back = marks[rng() % marks.size()];
                 log.undo(back.first);
                 left = back.second;

@@ -16,6 +16,9 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // take a few.
 constexpr long long elimination_work_per_clause = 32;
 
+// The most candidates a clique's next member is chosen among by weighing.
+constexpr std::size_t weighed_candidates = 64;
+
 // Grows a clique from v among its neighbours not yet placed (placed[u] <
 // 0 is unplaced), taking each time the candidate adjacent to most of the
 // others (the first such, in row order). Returns false past the work
@@ -29,8 +32,10 @@ bool grow_clique(const csr_graph &g, int v, const std::vector<int> &placed, long
         if (placed[at(*u)] < 0)
             candidates.push_back(*u);
     while (!candidates.empty()) {
+        // Among many candidates (a hub's neighbours) the first is taken:
+        // weighing each against all the others would cost their square.
         int best = candidates[0];
-        if (candidates.size() > 1) {
+        if (candidates.size() > 1 && candidates.size() <= weighed_candidates) {
             long long best_links = -1;
             for (int a : candidates) {
                 long long links = 0;
@@ -42,9 +47,9 @@ bool grow_clique(const csr_graph &g, int v, const std::vector<int> &placed, long
                     best = a;
                 }
             }
-            if (work > work_limit)
-                return false;
         }
+        if (work > work_limit)
+            return false;
         clique.push_back(best);
         next.clear();
         for (int a : candidates)
@@ -104,7 +109,9 @@ int pair_up(const csr_graph &g, std::vector<int> &clique_of, int count)
         if (mate >= 0)
             place(mate);
         ++count;
-        d = 0; // the counts around the pair dropped, by up to two
+        // Every unplaced count was d or more, and placing the pair took at
+        // most two from any.
+        d = d >= 2 ? d - 2 : 0;
     }
 }
 

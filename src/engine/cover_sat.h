@@ -33,7 +33,8 @@ constexpr long long partition_work_per_element = 64;
 // A partition of g's vertices into cliques, found greedily with the large
 // cliques first: a pass over the vertices by increasing degree grows a
 // clique from each vertex not yet placed (adding, each time, the candidate
-// adjacent to most other candidates) and keeps it when it has 3 members or
+// adjacent to most other candidates, or the first of more than 64) and
+// keeps it when it has 3 members or
 // more; what is left is paired up along edges as a near-maximum matching,
 // and the rest stand alone. The order matters on the graphs above: a
 // clause's vertex that took its literal's vertex as an edge first would

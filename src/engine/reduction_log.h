@@ -102,9 +102,18 @@ public:
     bool remove_if_reaches(const int *vertices, int count, int target);
 
     // A point to come back to, and the way back: undo(mark()) after any
-    // number of remove() calls restores the log exactly.
+    // number of remove() calls restores the log exactly, unless commit()
+    // came between.
     std::size_t mark() const { return trail_.size(); }
     void undo(std::size_t to);
+
+    // Forgets the way back to every mark so far, for a caller whose
+    // deletions are final (the tie-break's decisions): the trail and the
+    // members of dissolved kernel components would otherwise grow with
+    // every deletion (vc-exact_089's first class: 9,070 questions on
+    // components of 20,000 vertices, 1.6 GB of trail and members). Throws
+    // std::bad_alloc.
+    void commit();
 
 private:
     enum : int { alive = -1, deleted = -2 }; // status_, else the id of the op that removed the vertex

@@ -204,6 +204,37 @@ void reduction_log::carry_set(const int *vertices, int count)
     }
 }
 
+void reduction_log::commit()
+{
+    trail_.clear();
+    // Members of live components are alive and their component_of_ is the
+    // component's id; dissolved ones' ranges are dead. Once those are half
+    // of members_, the live components are copied down and renumbered.
+    std::size_t live = 0;
+    for (const component &k : components_)
+        if (!k.dissolved)
+            live += at(k.end - k.begin);
+    if (live * 2 >= members_.size())
+        return;
+    std::vector<int> members;
+    members.reserve(live);
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < components_.size(); ++c) {
+        const component k = components_[c];
+        if (k.dissolved)
+            continue;
+        const int begin = static_cast<int>(members.size());
+        for (int i = k.begin; i < k.end; ++i) {
+            const int v = members_[at(i)];
+            component_of_[at(v)] = static_cast<int>(kept);
+            members.push_back(v);
+        }
+        components_[kept++] = component{k.alpha, begin, static_cast<int>(members.size()), false};
+    }
+    components_.resize(kept);
+    members_.swap(members);
+}
+
 int reduction_log::remove(const int *vertices, int count)
 {
     const std::size_t from = delete_and_reduce(vertices, count);

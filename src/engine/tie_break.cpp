@@ -290,13 +290,16 @@ bool tie_break::decide_on_log(int v, bool want_in, bool alone, tie_break_stats &
         ++stats.disagreements;
         ++stats.log_questions;
     }
+    // Decisions are final: the log forgets how to undo them.
     deletion(preferred);
     if (log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), alpha - (preferred ? 1 : 0))) {
         stats.log_questions_yes += disagree;
+        log_->commit();
         return preferred;
     }
     deletion(!preferred);
     log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), alpha - (preferred ? 0 : 1));
+    log_->commit();
     return !preferred;
 }
 
