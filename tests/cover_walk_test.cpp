@@ -6,8 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "cover_walk.h"
 #include "brute_force.h"
+#include "cover_sat.h"
+#include "cover_walk.h"
 #include "graph_view.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_P(CoverWalkDecides, AsTheLargestSetsAllow)
     const int exchanges = GetParam();
     std::mt19937 rng(5);
     const int rounds = 1500;
-    int missed = 0;
+    int missed = 0, partitions = 0;
     for (int round = 0; round < rounds; ++round) {
         const int n = 1 + static_cast<int>(rng() % 16);
         const planted g = make_planted(rng, n, std::uniform_real_distribution<double>(0.05, 0.5)(rng));
@@ -115,9 +116,21 @@ TEST_P(CoverWalkDecides, AsTheLargestSetsAllow)
         // or first on the whole walk within one conflict.
         const int window = round % 4 == 0 ? 1 : round % 4 == 1 ? 2 : 256;
         cover_walk walk(c, exchanges, window, round % 4 == 3 ? 1 : 0);
+        // Every other graph with a partition into cliques of the witness's
+        // size hands it over as the cover, with no work left for the search
+        // of one: the walk must take it as it stands.
+        std::vector<int> clique_of;
+        const bool given = round % 2 == 0 &&
+            partition_into_cliques(c, 1 << 20, clique_of) == std::count(g.in_witness.begin(), g.in_witness.end(), 1);
         bool covered = true;
         for (const auto &part : components(c))
-            covered = walk.try_add(part, g.in_witness, 1 << 20) && covered;
+            covered =
+                (given ? walk.try_add(part, g.in_witness, 0, &clique_of) : walk.try_add(part, g.in_witness, 1 << 20)) &&
+                covered;
+        if (given) {
+            ++partitions;
+            ASSERT_TRUE(covered) << "round " << round << ": a partition of the witness's size refused";
+        }
         if (!covered) {
             ++missed;
             continue;
@@ -144,6 +157,7 @@ TEST_P(CoverWalkDecides, AsTheLargestSetsAllow)
     }
     // Covers exist on every graph here; the search misses only a few.
     EXPECT_LE(missed, rounds / 20);
+    EXPECT_GT(partitions, rounds / 8);
 }
 
 TEST(CoverWalk, RefusesAWitnessNoCoverMatches)

@@ -174,7 +174,8 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
 // above (22,816 against 22,791, alpha 22,792), ca-CondMat 0.5 %,
 // email-Enron 0.3 %, the road network NY 5.7 %. facebook_combined, 16 %
 // above, is not tried.
-int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats)
+int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats,
+                      std::vector<int> *partition)
 {
     out.clear();
     if (options.class_sat_gap_percent < 0 || g.size < options.cover_sat_min_vertices || g.size == 0)
@@ -191,6 +192,8 @@ int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::ve
         return -1;
     if (gap <= 0) {
         out = found;
+        if (partition != nullptr)
+            partition->swap(clique_of);
         return static_cast<int>(out.size());
     }
     ++stats.cover_sats;
@@ -203,5 +206,7 @@ int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::ve
         return -1;
     }
     ++stats.cover_sat_settled;
+    if (partition != nullptr)
+        partition->swap(clique_of);
     return cliques;
 }

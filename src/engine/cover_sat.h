@@ -64,7 +64,11 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
 // (out empty). The reductions' folds merge the cliques of the graphs this
 // is for, so that a greedy partition of the kernel no longer matches its
 // set (vc-exact_089: tight on the graph, 2.7 % above the set on the
-// branch and reduce's kernel). Counts in stats. Throws std::bad_alloc.
-int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats);
+// branch and reduce's kernel). With partition, a settled answer also leaves
+// there the partition that bounds it (each vertex's clique), which the
+// tie-break's walk takes as its cover. Counts in stats. Throws
+// std::bad_alloc.
+int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats,
+                      std::vector<int> *partition = nullptr);
 
 #endif

@@ -119,8 +119,50 @@ bool cover_walk::place(int u, int depth, long long &work, std::vector<int> &bann
     return false;
 }
 
+// Whether clique_of (per vertex of g, -1 for none) partitions the
+// component, just added from base on, into cliques of one witness vertex
+// each; if so the cliques become its cover. The caller vouches that each
+// class is a clique (cover_sat.h's partition).
+bool cover_walk::take_partition(std::size_t base, const std::vector<int> &clique_of)
+{
+    // owner_of_[c]: the local witness vertex of clique c, -2 none yet; -1
+    // (every entry between calls) for a clique not met.
+    std::vector<int> &owner_of = owner_of_;
+    std::vector<int> met;
+    bool fits = true;
+    for (std::size_t i = base; i < ids_.size() && fits; ++i) {
+        const int c = clique_of[at(ids_[i])];
+        if (c < 0) {
+            fits = false;
+            break;
+        }
+        if (at(c) >= owner_of.size())
+            owner_of.resize(at(c) + 1, -1);
+        if (owner_of[at(c)] == -1) {
+            owner_of[at(c)] = -2;
+            met.push_back(c);
+        }
+        if (model_[i] != 0) {
+            fits = owner_of[at(c)] == -2; // else two witness vertices in one clique
+            owner_of[at(c)] = static_cast<int>(i);
+        }
+    }
+    for (int c : met)
+        fits = fits && owner_of[at(c)] >= 0; // else a clique the witness misses
+    if (fits)
+        for (std::size_t i = base; i < ids_.size(); ++i) {
+            const int w = owner_of[at(clique_of[at(ids_[i])])];
+            owner_[i] = w;
+            if (static_cast<int>(i) != w)
+                group_[at(w)].push_back(static_cast<int>(i));
+        }
+    for (int c : met)
+        owner_of[at(c)] = -1;
+    return fits;
+}
+
 bool cover_walk::try_add(const std::vector<int> &component, const std::vector<unsigned char> &in_witness,
-                         long long work_limit)
+                         long long work_limit, const std::vector<int> *clique_of)
 {
     const std::size_t base = ids_.size();
     for (int v : component) {
@@ -133,6 +175,8 @@ bool cover_walk::try_add(const std::vector<int> &component, const std::vector<un
             group_.back().push_back(static_cast<int>(ids_.size()) - 1);
         model_.push_back(w ? 1 : 0);
     }
+    if (clique_of != nullptr && take_partition(base, *clique_of))
+        return true;
     // The vertices with fewest witness neighbours first: they have the
     // fewest cliques to go to.
     std::vector<std::pair<int, int>> order;

@@ -68,10 +68,14 @@ public:
     // Looks for a cover of component (a connected component of the
     // candidates' graph g, ascending) by disjoint cliques, one around each
     // vertex v with in_witness[v] set, those forming a maximum independent
-    // set of it; spends about work_limit adjacency tests at most. On success
-    // the walk takes the component over and returns true. Only before
-    // start(). Throws std::bad_alloc.
-    bool try_add(const std::vector<int> &component, const std::vector<unsigned char> &in_witness, long long work_limit);
+    // set of it; spends about work_limit adjacency tests at most. With
+    // clique_of (per vertex of g: a class of a partition of the candidates
+    // into cliques, as cover_sat.h's), that partition is the cover when it
+    // has one witness vertex in each class there. On success the walk takes
+    // the component over and returns true. Only before start(). Throws
+    // std::bad_alloc.
+    bool try_add(const std::vector<int> &component, const std::vector<unsigned char> &in_witness, long long work_limit,
+                 const std::vector<int> *clique_of = nullptr);
 
     // Sets the clauses up, once every component is added. Throws std::bad_alloc.
     void start();
@@ -98,6 +102,7 @@ private:
     bool fill(int clique, int depth, long long &work);
     bool exchange(int l, bool in);
     void open_window(int l);
+    bool take_partition(std::size_t base, const std::vector<int> &clique_of);
 
     const csr_graph &g_;
     std::vector<int> ids_;                  // local index -> vertex of g
@@ -118,8 +123,9 @@ private:
     // After start(): per local vertex, 1 decided in, 0 decided out, -1 not
     // yet; the questioned vertex holds its asked value while exchanges run.
     std::vector<signed char> decided_;
-    std::vector<int> flips_;  // local vertices whose model_ bit a chain flipped, to undo
-    std::vector<int> banned_; // cliques a chain has given a new member
+    std::vector<int> flips_;    // local vertices whose model_ bit a chain flipped, to undo
+    std::vector<int> banned_;   // cliques a chain has given a new member
+    std::vector<int> owner_of_; // take_partition's scratch, all -1 between calls
 };
 
 #endif

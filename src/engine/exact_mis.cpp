@@ -223,9 +223,12 @@ int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &
     return s.solve(g, lower, stop_at, out, 0);
 }
 
-int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search_env &env, exact_stats &stats)
+int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search_env &env, exact_stats &stats,
+                  std::vector<int> *partition)
 {
-    const int size = cover_sat_maximum(g, env.options, out, stats);
+    if (partition != nullptr)
+        partition->clear();
+    const int size = cover_sat_maximum(g, env.options, out, stats, partition);
     if (size >= 0)
         return size;
     return exact_maximum(g, 0, stop_at, out, env, stats);

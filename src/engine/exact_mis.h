@@ -62,8 +62,10 @@ int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &
 // The largest size of a class's graph g, no more than stop_at when that is
 // >= 1 (a known bound): exact_maximum(g, 0, stop_at, ...), asked first of
 // the clause search on g whole where a partition into cliques comes close
-// (cover_sat_maximum, cover_sat.h). out holds a largest set. Throws
-// std::bad_alloc.
-int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search_env &env, exact_stats &stats);
+// (cover_sat_maximum, cover_sat.h). out holds a largest set; partition, when
+// given, the partition into cliques that bounds it exactly when the clause
+// search settled it, else nothing. Throws std::bad_alloc.
+int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search_env &env, exact_stats &stats,
+                  std::vector<int> *partition = nullptr);
 
 #endif

@@ -57,8 +57,8 @@ constexpr long long loose_closure_budget = 256;
 } // namespace
 
 tie_break::tie_break(const csr_graph &g)
-    : g_(g), state_(at(g.size), outside), witness_(at(g.size), 0), mate_(at(g.size), -1), loose_(at(g.size), 0),
-      local_of_(at(g.size), -1), seen_(at(g.size), 0), log_id_(at(g.size), -1)
+    : g_(g), state_(at(g.size), outside), witness_(at(g.size), 0), class_clique_(at(g.size), -1), mate_(at(g.size), -1),
+      loose_(at(g.size), 0), local_of_(at(g.size), -1), seen_(at(g.size), 0), log_id_(at(g.size), -1)
 {}
 
 unsigned tie_break::next_stamp()
@@ -343,7 +343,7 @@ void tie_break::start_cover_walk(const engine_options &options, tie_break_stats 
         // The search for a cover is linear in practice; a component without
         // one gives up after a few tests per edge end.
         const long long work_limit = 16 * (static_cast<long long>(vertices.size()) + loose_sub_.edge_count());
-        if (cover_->try_add(vertices, witness_, work_limit)) {
+        if (cover_->try_add(vertices, witness_, work_limit, partition_.empty() ? nullptr : &class_clique_)) {
             ++added;
             ++stats.cover.components;
         }
@@ -369,6 +369,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
                 const std::size_t v = at(c[i]);
                 t.state_[v] = outside;
                 t.witness_[v] = 0;
+                t.class_clique_[v] = -1;
                 t.mate_[v] = -1;
                 t.loose_[v] = 0;
             }
@@ -389,9 +390,15 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
         state_[at(candidates[i])] = undecided;
 
     induce(g_, candidates, count, local_of_, sub_);
+    partition_.clear();
     if (maximum_set == nullptr) {
-        progress_size(class_maximum(sub_, 0, found_, env, stats.exact));
+        progress_size(class_maximum(sub_, 0, found_, env, stats.exact, &partition_));
         maximum_set = &found_;
+        // A partition into cliques that bounds the class exactly is the
+        // walk's cover as it stands (cover_walk::try_add).
+        if (!partition_.empty())
+            for (int i = 0; i < count; ++i)
+                class_clique_[at(candidates[i])] = partition_[at(i)];
     }
     for (int i : *maximum_set)
         witness_[at(candidates[i])] = 1;

@@ -67,9 +67,13 @@ private:
     const csr_graph &g_;
     std::vector<unsigned char> state_;   // per vertex of g
     std::vector<unsigned char> witness_; // a maximum set consistent with the decisions
-    std::vector<int> mate_;              // the pairing: a matching of the undecided vertices, or -1
-    std::vector<unsigned char> loose_;   // the vertex's component was not Konig-Egervary when paired
-    std::vector<int> local_of_;          // all -1 between uses (see induce)
+    // Per vertex: its class in the partition into cliques that bounds the
+    // class exactly (class_maximum), when there is one this class; else -1.
+    std::vector<int> class_clique_;
+    std::vector<int> partition_;       // the same, in sub_'s numbering
+    std::vector<int> mate_;            // the pairing: a matching of the undecided vertices, or -1
+    std::vector<unsigned char> loose_; // the vertex's component was not Konig-Egervary when paired
+    std::vector<int> local_of_;        // all -1 between uses (see induce)
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
     std::vector<int> component_, nodes_, found_, changed_;
