@@ -117,7 +117,10 @@ TEST(ClauseElimination, AgreesWithBruteForceAndExtendsItsModels)
         std::vector<unsigned char> model;
         clause_search_stats stats;
         const long long work = round % 5 == 0 ? 3 : 1 << 20; // now and then cut short
-        const clause_search::result r = solve_after_elimination(n, f, phase, work, -1, model, stats);
+        clause_list list;
+        for (const auto &c : f)
+            list.add(c.data(), static_cast<int>(c.size()));
+        const clause_search::result r = solve_after_elimination(n, list, phase, work, -1, model, stats);
         const bool expected = brute_satisfiable(f, n, {});
         ASSERT_EQ(r == clause_search::satisfiable, expected) << "round " << round;
         ASSERT_NE(r, clause_search::undecided);

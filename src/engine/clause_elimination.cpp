@@ -23,11 +23,14 @@ constexpr int max_rounds = 8;
 
 class eliminated_formula::eliminator {
 public:
-    eliminator(int variables, const std::vector<std::vector<int>> &clauses, const std::vector<unsigned char> &frozen)
+    eliminator(int variables, const clause_list &clauses, const std::vector<int> &units,
+               const std::vector<unsigned char> &frozen)
         : n_(variables), occurs_(2 * at(variables)), mark_(2 * at(variables), 0), gone_(at(variables), 0)
     {
-        for (const auto &c : clauses)
-            add(c);
+        for (int c = 0; c < clauses.size(); ++c)
+            add(clauses.begin(c), static_cast<int>(clauses.end(c) - clauses.begin(c)));
+        for (int lit : units)
+            add(&lit, 1);
         if (!frozen.empty())
             for (int v = 0; v < n_; ++v)
                 gone_[at(v)] = frozen[at(v)] != 0 ? 2 : 0; // 2: kept, never eliminated
@@ -61,33 +64,50 @@ public:
         return true;
     }
 
-    // The live clauses over the variables not eliminated, renumbered
-    // 0..k-1 (k returned), and the maps between new numbers and old (the
-    // frozen variables are all kept, in any clause or none).
-    int remaining(std::vector<std::vector<int>> &out, std::vector<int> &old_of, std::vector<int> &new_of) const
+    // Adds the live clauses to `search`, over the variables not eliminated
+    // renumbered 0..k-1 (the frozen ones first, in order, whether in a
+    // clause or not), and sets the maps between new numbers and old; then
+    // lets go of everything but what extend() needs. Returns false when the
+    // search finds the clauses contradictory.
+    bool hand_over(clause_search &search, const std::vector<int> &new_of)
+    {
+        bool consistent = true;
+        std::vector<int> renumbered;
+        for (int c = 0; c < clauses_.size(); ++c) {
+            if (dead_[at(c)])
+                continue;
+            renumbered.clear();
+            for (const int *l = clauses_.begin(c); l != clauses_.end(c); ++l)
+                renumbered.push_back(2 * new_of[at(*l >> 1)] + (*l & 1));
+            consistent = search.add_clause(renumbered.data(), static_cast<int>(renumbered.size())) && consistent;
+        }
+        clauses_ = clause_list();
+        std::vector<unsigned char>().swap(dead_);
+        std::vector<std::vector<int>>().swap(occurs_);
+        std::vector<unsigned char>().swap(mark_);
+        return consistent;
+    }
+
+    // The numbering hand_over uses: the frozen variables, then the others
+    // in live clauses in order of first appearance. Returns how many.
+    int number(std::vector<int> &old_of, std::vector<int> &new_of) const
     {
         new_of.assign(at(n_), -1);
         old_of.clear();
-        out.clear();
         for (int v = 0; v < n_; ++v)
             if (gone_[at(v)] == 2) {
                 new_of[at(v)] = static_cast<int>(old_of.size());
                 old_of.push_back(v);
             }
-        for (std::size_t c = 0; c < clauses_.size(); ++c) {
-            if (dead_[c])
-                continue;
-            std::vector<int> renumbered;
-            for (int lit : clauses_[c]) {
-                int &v = new_of[at(lit >> 1)];
-                if (v < 0) {
-                    v = static_cast<int>(old_of.size());
-                    old_of.push_back(lit >> 1);
+        for (int c = 0; c < clauses_.size(); ++c)
+            if (!dead_[at(c)])
+                for (const int *l = clauses_.begin(c); l != clauses_.end(c); ++l) {
+                    int &v = new_of[at(*l >> 1)];
+                    if (v < 0) {
+                        v = static_cast<int>(old_of.size());
+                        old_of.push_back(*l >> 1);
+                    }
                 }
-                renumbered.push_back(2 * v + (lit & 1));
-            }
-            out.push_back(std::move(renumbered));
-        }
         return static_cast<int>(old_of.size());
     }
 
@@ -99,11 +119,11 @@ public:
         for (std::size_t k = record_.size(); k-- > 0;) {
             const auto &[x, first, last] = record_[k];
             bool value = false;
-            for (std::size_t c = first; c < last && !value; ++c) {
+            for (int c = first; c < last && !value; ++c) {
                 bool others = false; // another literal of the clause holds
-                for (int lit : saved_[c])
-                    if (lit >> 1 != x)
-                        others = others || (model[at(lit >> 1)] != 0) == ((lit & 1) == 0);
+                for (const int *l = saved_.begin(c); l != saved_.end(c); ++l)
+                    if (*l >> 1 != x)
+                        others = others || (model[at(*l >> 1)] != 0) == ((*l & 1) == 0);
                 value = !others;
             }
             model[at(x)] = value ? 1 : 0;
@@ -113,15 +133,15 @@ public:
 private:
     struct elimination {
         int variable;
-        std::size_t first, last; // its clauses that hold it true, in saved_
+        int first, last; // its clauses that hold it true, in saved_
     };
 
-    void add(std::vector<int> clause)
+    void add(const int *literals, int count)
     {
-        const int c = static_cast<int>(clauses_.size());
-        for (int lit : clause)
-            occurs_[at(lit)].push_back(c);
-        clauses_.push_back(std::move(clause));
+        const int c = clauses_.size();
+        for (int i = 0; i < count; ++i)
+            occurs_[at(literals[i])].push_back(c);
+        clauses_.add(literals, count);
         dead_.push_back(0);
     }
 
@@ -140,26 +160,26 @@ private:
 
     // The resolvent of clauses p (holding x) and q (holding not-x) on x, in
     // out; false when it is a tautology.
-    bool resolve(const std::vector<int> &p, const std::vector<int> &q, int x, std::vector<int> &out)
+    bool resolve(int p, int q, int x, std::vector<int> &out)
     {
         out.clear();
-        for (int lit : p)
-            if (lit >> 1 != x) {
-                mark_[at(lit)] = 1;
-                out.push_back(lit);
+        for (const int *l = clauses_.begin(p); l != clauses_.end(p); ++l)
+            if (*l >> 1 != x) {
+                mark_[at(*l)] = 1;
+                out.push_back(*l);
             }
         bool tautology = false;
-        for (int lit : q) {
-            if (lit >> 1 == x || mark_[at(lit)])
+        for (const int *l = clauses_.begin(q); l != clauses_.end(q); ++l) {
+            if (*l >> 1 == x || mark_[at(*l)])
                 continue;
-            if (mark_[at(lit ^ 1)]) {
+            if (mark_[at(*l ^ 1)]) {
                 tautology = true;
                 break;
             }
-            out.push_back(lit);
+            out.push_back(*l);
         }
-        for (int lit : p)
-            mark_[at(lit)] = 0;
+        for (const int *l = clauses_.begin(p); l != clauses_.end(p); ++l)
+            mark_[at(*l)] = 0;
         return !tautology;
     }
 
@@ -169,58 +189,58 @@ private:
     {
         if (static_cast<long long>(live(2 * x)) * live(2 * x + 1) > max_pairs)
             return 0;
-        const std::vector<int> pos = occurs_[at(2 * x)], neg = occurs_[at(2 * x + 1)];
-        std::vector<std::vector<int>> resolvents;
-        std::vector<int> r;
-        const std::size_t budget = pos.size() + neg.size();
-        for (int p : pos)
-            for (int q : neg) {
-                work += static_cast<long long>(clauses_[at(p)].size() + clauses_[at(q)].size());
-                if (!resolve(clauses_[at(p)], clauses_[at(q)], x, r))
+        pos_ = occurs_[at(2 * x)];
+        neg_ = occurs_[at(2 * x + 1)];
+        resolvents_.clear();
+        std::vector<int> &r = resolvent_;
+        const int budget = static_cast<int>(pos_.size() + neg_.size());
+        for (int p : pos_)
+            for (int q : neg_) {
+                work += static_cast<long long>((clauses_.end(p) - clauses_.begin(p)) +
+                                               (clauses_.end(q) - clauses_.begin(q)));
+                if (!resolve(p, q, x, r))
                     continue;
-                if (r.size() > max_resolvent || resolvents.size() == budget)
+                if (r.size() > max_resolvent || resolvents_.size() == budget)
                     return 0;
-                resolvents.push_back(r);
+                if (r.empty())
+                    return -1;
+                resolvents_.add(r.data(), static_cast<int>(r.size()));
             }
-        for (const auto &res : resolvents)
-            if (res.empty())
-                return -1;
-        const std::size_t first = saved_.size();
-        for (int p : pos)
-            saved_.push_back(clauses_[at(p)]);
+        const int first = saved_.size();
+        for (int p : pos_)
+            saved_.add(clauses_.begin(p), static_cast<int>(clauses_.end(p) - clauses_.begin(p)));
         record_.push_back({x, first, saved_.size()});
-        for (int c : pos)
+        for (int c : pos_)
             dead_[at(c)] = 1;
-        for (int c : neg)
+        for (int c : neg_)
             dead_[at(c)] = 1;
         gone_[at(x)] = 1;
-        for (auto &res : resolvents)
-            add(std::move(res));
+        for (int c = 0; c < resolvents_.size(); ++c)
+            add(resolvents_.begin(c), static_cast<int>(resolvents_.end(c) - resolvents_.begin(c)));
         return 1;
     }
 
     int n_;
-    std::vector<std::vector<int>> clauses_;
+    clause_list clauses_;
     std::vector<unsigned char> dead_;
     std::vector<std::vector<int>> occurs_; // per literal: clauses holding it (some dead)
     std::vector<unsigned char> mark_;      // per literal, resolve's scratch
     std::vector<unsigned char> gone_;      // per variable: 1 eliminated, 2 frozen, 0 neither
-    std::vector<std::vector<int>> saved_;
+    clause_list saved_;
     std::vector<elimination> record_;
+    std::vector<int> pos_, neg_, resolvent_; // try_eliminate's scratch
+    clause_list resolvents_;
 };
 
-eliminated_formula::eliminated_formula(int variables, const std::vector<std::vector<int>> &clauses,
+eliminated_formula::eliminated_formula(int variables, const clause_list &clauses, const std::vector<int> &units,
                                        const std::vector<unsigned char> &frozen,
                                        const std::vector<unsigned char> &phase, long long work_limit)
-    : eliminator_(std::make_unique<eliminator>(variables, clauses, frozen))
+    : eliminator_(std::make_unique<eliminator>(variables, clauses, units, frozen))
 {
     contradiction_ = !eliminator_->run(work_limit);
-    std::vector<std::vector<int>> rest;
+    search_ = std::make_unique<clause_search>(eliminator_->number(old_of_, new_of_));
     if (!contradiction_)
-        eliminator_->remaining(rest, old_of_, new_of_);
-    search_ = std::make_unique<clause_search>(left());
-    for (const auto &c : rest)
-        contradiction_ = !search_->add_clause(c.data(), static_cast<int>(c.size())) || contradiction_;
+        contradiction_ = !eliminator_->hand_over(*search_, new_of_);
     if (!phase.empty())
         for (int v = 0; v < left(); ++v)
             search_->set_phase(v, phase[at(old_of_[at(v)])] != 0);
@@ -236,12 +256,12 @@ void eliminated_formula::model(std::vector<unsigned char> &out) const
     eliminator_->extend(out);
 }
 
-clause_search::result solve_after_elimination(int variables, const std::vector<std::vector<int>> &clauses,
+clause_search::result solve_after_elimination(int variables, const clause_list &clauses,
                                               const std::vector<unsigned char> &phase, long long work_limit,
                                               long long conflict_limit, std::vector<unsigned char> &model,
                                               clause_search_stats &stats)
 {
-    eliminated_formula f(variables, clauses, {}, phase, work_limit);
+    eliminated_formula f(variables, clauses, {}, {}, phase, work_limit);
     if (f.contradiction())
         return clause_search::unsatisfiable;
     const clause_search::result r = f.search().solve({}, conflict_limit, stats);

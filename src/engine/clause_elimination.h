@@ -28,16 +28,40 @@
 
 #include "clause_search.h"
 
+// Clauses back to back (literals as clause_search's): clause c is
+// lits[start[c] .. start[c + 1]). One block for a formula of many short
+// clauses, where a vector each would cost more than its literals.
+struct clause_list {
+    std::vector<int> lits;
+    std::vector<int> start{0};
+
+    int size() const { return static_cast<int>(start.size()) - 1; }
+    const int *begin(int c) const { return lits.data() + start[static_cast<std::size_t>(c)]; }
+    const int *end(int c) const { return lits.data() + start[static_cast<std::size_t>(c) + 1]; }
+    // Throws std::bad_alloc.
+    void add(const int *literals, int count)
+    {
+        lits.insert(lits.end(), literals, literals + count);
+        start.push_back(static_cast<int>(lits.size()));
+    }
+    void clear()
+    {
+        lits.clear();
+        start.assign(1, 0);
+    }
+};
+
 // A formula with its variables eliminated as far as the limits allow but
 // for the frozen ones, and a clause search over what is left.
 class eliminated_formula {
 public:
-    // `clauses` are over variables 0..variables-1 (literals as clause_search's,
-    // none repeated in a clause); frozen[v] (when frozen is not empty)
-    // keeps v; about work_limit literals of resolvents are written at most.
-    // phase[v], when not empty, is the value a decision on v tries first.
-    // Throws std::bad_alloc.
-    eliminated_formula(int variables, const std::vector<std::vector<int>> &clauses,
+    // `clauses` and the unit clauses `units` are over variables
+    // 0..variables-1 (literals as clause_search's, none repeated in a
+    // clause); frozen[v] (when frozen is not empty) keeps v; about
+    // work_limit literals of resolvents are written at most. phase[v], when
+    // not empty, is the value a decision on v tries first. Throws
+    // std::bad_alloc.
+    eliminated_formula(int variables, const clause_list &clauses, const std::vector<int> &units,
                        const std::vector<unsigned char> &frozen, const std::vector<unsigned char> &phase,
                        long long work_limit);
     ~eliminated_formula();
@@ -61,7 +85,7 @@ public:
 
 private:
     class eliminator;
-    std::unique_ptr<eliminator> eliminator_;
+    std::unique_ptr<eliminator> eliminator_; // after the elimination, what extending a model needs
     std::unique_ptr<clause_search> search_;
     std::vector<int> old_of_, new_of_;
     bool contradiction_ = false;
@@ -71,7 +95,7 @@ private:
 // nothing frozen: satisfiable with a model in `model`, unsatisfiable, or
 // undecided once conflict_limit conflicts passed (< 1: no limit). Throws
 // std::bad_alloc.
-clause_search::result solve_after_elimination(int variables, const std::vector<std::vector<int>> &clauses,
+clause_search::result solve_after_elimination(int variables, const clause_list &clauses,
                                               const std::vector<unsigned char> &phase, long long work_limit,
                                               long long conflict_limit, std::vector<unsigned char> &model,
                                               clause_search_stats &stats);

@@ -145,13 +145,28 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
                                     clause_search_stats &stats)
 {
     out.clear();
-    std::vector<std::vector<int>> clauses(at(count));
+    // Each clique's clause, its members gathered by a counting sort; then
+    // each edge's.
+    clause_list clauses;
+    std::vector<int> first(at(count) + 1, 0);
     for (int v = 0; v < g.size; ++v)
-        clauses[at(clique_of[at(v)])].push_back(clause_search::literal(v, true));
+        ++first[at(clique_of[at(v)]) + 1];
+    for (std::size_t c = 1; c < first.size(); ++c)
+        first[c] += first[c - 1];
+    clauses.lits.resize(at(g.size));
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (int v = 0; v < g.size; ++v)
+        clauses.lits[at(fill[at(clique_of[at(v)])]++)] = clause_search::literal(v, true);
+    clauses.start.assign(first.begin() + 1, first.end());
+    clauses.start.insert(clauses.start.begin(), 0);
+    int pair[2];
     for (int v = 0; v < g.size; ++v)
         for (const int *u = g.begin(v); u != g.end(v); ++u)
-            if (*u > v)
-                clauses.push_back({clause_search::literal(v, false), clause_search::literal(*u, false)});
+            if (*u > v) {
+                pair[0] = clause_search::literal(v, false);
+                pair[1] = clause_search::literal(*u, false);
+                clauses.add(pair, 2);
+            }
     std::vector<unsigned char> phase(at(g.size), 0), model;
     for (int v : hint)
         phase[at(v)] = 1;

@@ -223,25 +223,25 @@ void cover_walk::start()
 {
     const int n = static_cast<int>(ids_.size());
     clauses_.clear();
+    int pair[2];
     for (int u = 0; u < n; ++u)
         for (const int *x = g_.begin(ids_[at(u)]); x != g_.end(ids_[at(u)]); ++x) {
             const int w = local_[at(*x)];
-            if (w > u)
-                clauses_.push_back({clause_search::literal(u, false), clause_search::literal(w, false)});
+            if (w > u) {
+                pair[0] = clause_search::literal(u, false);
+                pair[1] = clause_search::literal(w, false);
+                clauses_.add(pair, 2);
+            }
         }
+    std::vector<int> clause;
     for (int w = 0; w < n; ++w) {
         if (owner_[at(w)] != w)
             continue;
-        std::vector<int> clause;
+        clause.clear();
         for (int x : group_[at(w)])
             clause.push_back(clause_search::literal(x, true));
-        clauses_.push_back(std::move(clause));
+        clauses_.add(clause.data(), static_cast<int>(clause.size()));
     }
-    search_ = std::make_unique<clause_search>(n);
-    for (const auto &c : clauses_)
-        search_->add_clause(c.data(), static_cast<int>(c.size()));
-    for (int u = 0; u < n; ++u)
-        search_->set_phase(u, model_[at(u)] != 0);
     by_number_.resize(at(n));
     for (int u = 0; u < n; ++u)
         by_number_[at(u)] = u;
@@ -250,6 +250,24 @@ void cover_walk::start()
     window_.reset();
     std::vector<move>().swap(moves_);
     decided_.assign(at(n), -1);
+    set_up_search();
+}
+
+// The clause search over the whole walk, from its clauses and every
+// decision so far, phases from the current set.
+void cover_walk::set_up_search()
+{
+    const int n = static_cast<int>(ids_.size());
+    search_ = std::make_unique<clause_search>(n);
+    for (int c = 0; c < clauses_.size(); ++c)
+        search_->add_clause(clauses_.begin(c), static_cast<int>(clauses_.end(c) - clauses_.begin(c)));
+    for (int u = 0; u < n; ++u) {
+        if (decided_[at(u)] >= 0) {
+            const int unit = clause_search::literal(u, decided_[at(u)] == 1);
+            search_->add_clause(&unit, 1);
+        }
+        search_->set_phase(u, model_[at(u)] != 0);
+    }
 }
 
 // A new window from local l on: the clauses with every decision so far as
@@ -263,10 +281,14 @@ void cover_walk::open_window(int l)
 {
     const int n = static_cast<int>(ids_.size());
     window_.reset();
-    std::vector<std::vector<int>> clauses = clauses_;
+    // While a window is open its search answers every question it covers,
+    // and the walk's own is set up again after it: the two at once held
+    // more than the program's memory bound on vc-exact_161 (138,141 nodes).
+    search_.reset();
+    std::vector<int> units;
     for (int u = 0; u < n; ++u)
         if (decided_[at(u)] >= 0)
-            clauses.push_back({clause_search::literal(u, decided_[at(u)] == 1)});
+            units.push_back(clause_search::literal(u, decided_[at(u)] == 1));
     std::vector<unsigned char> frozen(at(n), 0);
     const int width = std::max(window_min_, n / window_parts);
     while (next_ < by_number_.size() && by_number_[next_] != l)
@@ -277,10 +299,8 @@ void cover_walk::open_window(int l)
             frozen[at(by_number_[i])] = 1;
             ++taken;
         }
-    long long literals = 0;
-    for (const auto &c : clauses)
-        literals += static_cast<long long>(c.size());
-    window_ = std::make_unique<eliminated_formula>(n, clauses, frozen, model_, elimination_work * literals);
+    const long long literals = static_cast<long long>(clauses_.lits.size() + units.size());
+    window_ = std::make_unique<eliminated_formula>(n, clauses_, units, frozen, model_, elimination_work * literals);
 }
 void cover_walk::flip(int l)
 {
@@ -391,52 +411,60 @@ bool cover_walk::decide(int v, bool want_in, cover_walk_stats &stats)
     bool in = want_in;
     if ((model_[at(l)] != 0) != want_in) {
         ++stats.questions;
-        assumption_.assign(1, clause_search::literal(l, want_in));
-        clause_search::result r = clause_search::undecided;
         if (exchanges_ >= 0 && exchange(l, want_in)) {
             ++stats.questions_yes;
             ++stats.exchanged;
             // The clause searches' next models start from this set.
-            for (int x : flips_)
-                search_->set_phase(x, model_[at(x)] != 0);
+            if (search_ != nullptr)
+                for (int x : flips_)
+                    search_->set_phase(x, model_[at(x)] != 0);
             if (window_ != nullptr)
                 for (int x : flips_)
                     if (window_->variable_of(x) >= 0)
                         window_->search().set_phase(window_->variable_of(x), model_[at(x)] != 0);
-        } else if (plain_conflicts_ > 0 && !(window_ != nullptr && window_->variable_of(l) >= 0) &&
-                   (r = search_->solve(assumption_, plain_conflicts_, stats.search)) != clause_search::undecided) {
-            if (r == clause_search::satisfiable) {
-                ++stats.questions_yes;
-                for (std::size_t i = 0; i < model_.size(); ++i)
-                    model_[i] = search_->value(static_cast<int>(i)) ? 1 : 0;
-            } else {
-                in = !want_in;
-            }
         } else {
-            if (window_ == nullptr || window_->variable_of(l) < 0) {
-                open_window(l);
-                ++stats.windows;
+            clause_search::result r = clause_search::undecided;
+            const bool windowed = window_ != nullptr && window_->variable_of(l) >= 0;
+            if (!windowed && plain_conflicts_ > 0) {
+                if (search_ == nullptr)
+                    set_up_search();
+                assumption_.assign(1, clause_search::literal(l, want_in));
+                r = search_->solve(assumption_, plain_conflicts_, stats.search);
+                if (r == clause_search::satisfiable)
+                    for (std::size_t i = 0; i < model_.size(); ++i)
+                        model_[i] = search_->value(static_cast<int>(i)) ? 1 : 0;
             }
-            window_assumption_.assign(1, clause_search::literal(window_->variable_of(l), want_in));
-            if (!window_->contradiction() &&
-                window_->search().solve(window_assumption_, -1, stats.search) == clause_search::satisfiable) {
+            if (r == clause_search::undecided) {
+                if (!windowed) {
+                    open_window(l);
+                    ++stats.windows;
+                }
+                r = clause_search::unsatisfiable;
+                if (!window_->contradiction()) {
+                    assumption_.assign(1, clause_search::literal(window_->variable_of(l), want_in));
+                    r = window_->search().solve(assumption_, -1, stats.search);
+                }
+                if (r == clause_search::satisfiable)
+                    window_->model(model_);
+            }
+            if (r == clause_search::satisfiable)
                 ++stats.questions_yes;
-                window_->model(model_);
-            } else {
+            else
                 in = !want_in;
-            }
         }
     }
-    const int unit = clause_search::literal(l, in);
-    search_->add_clause(&unit, 1);
+    decided_[at(l)] = in ? 1 : 0;
+    if (search_ != nullptr) {
+        const int unit = clause_search::literal(l, in);
+        search_->add_clause(&unit, 1);
+    }
     // A window that eliminated l can't hold the decision: once the walk is
     // past it, a hard question opens another.
     if (window_ != nullptr && window_->variable_of(l) >= 0) {
-        const int in_window = clause_search::literal(window_->variable_of(l), in);
-        window_->search().add_clause(&in_window, 1);
+        const int unit = clause_search::literal(window_->variable_of(l), in);
+        window_->search().add_clause(&unit, 1);
     } else {
         window_.reset();
     }
-    decided_[at(l)] = in ? 1 : 0;
     return in;
 }

@@ -102,6 +102,7 @@ private:
     bool fill(int clique, int depth, long long &work);
     bool exchange(int l, bool in);
     void open_window(int l);
+    void set_up_search();
     bool take_partition(std::size_t base, const std::vector<int> &clique_of);
 
     const csr_graph &g_;
@@ -110,12 +111,12 @@ private:
     std::vector<int> owner_;                // per local vertex: the local witness vertex whose clique holds it, or -1
     std::vector<std::vector<int>> group_;   // per local vertex: its clique when it is a witness vertex
     std::vector<unsigned char> model_;      // per local vertex: a maximum set agreeing with every decision
-    std::vector<std::vector<int>> clauses_; // the edges' and the cliques' clauses, over local vertices
+    clause_list clauses_;                   // the edges' and the cliques' clauses, over local vertices
     std::vector<int> by_number_;            // local vertices in the order they are decided
     std::size_t next_ = 0;                  // where in by_number_ the last window opened
-    std::unique_ptr<clause_search> search_; // over the whole walk, every decision a unit
+    std::unique_ptr<clause_search> search_; // over the whole walk, every decision a unit; none while a window is open
     std::unique_ptr<eliminated_formula> window_;
-    std::vector<int> assumption_, window_assumption_;
+    std::vector<int> assumption_;
     std::vector<move> moves_; // the exchanges of the vertex being placed, to undo
     int exchanges_;
     int window_min_;
