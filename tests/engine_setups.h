@@ -258,12 +258,15 @@ inline const std::vector<engine_setup> &engine_setups()
         // Every class's graph asked of the clause search whole, however far
         // its partition is from a greedy set; and within one conflict.
         {"sparse_every_class_asked_of_the_clause_search_whole_its_partition_walked",
-         set(set(set(sparse(true, true, true, true), &engine_options::class_sat_gap_percent, 100),
+         set(set(set(set(sparse(true, true, true, true), &engine_options::class_sat_gap_percent, 100),
+                     &engine_options::class_sat_alone_percent, 100),
                  &engine_options::cover_sat_min_vertices, 0),
              &engine_options::cover_walk_kernel, 0),
          e | f},
         {"automatic_every_class_asked_of_the_clause_search_within_one_conflict",
-         set(set(set(base(), &engine_options::class_sat_gap_percent, 100), &engine_options::cover_sat_min_vertices, 0),
+         set(set(set(set(base(), &engine_options::class_sat_gap_percent, 100), &engine_options::class_sat_alone_percent,
+                     100),
+                 &engine_options::cover_sat_min_vertices, 0),
              &engine_options::class_sat_conflicts, 1LL),
          e | f},
         // The tie-break's loose components: each question an exact search

@@ -200,6 +200,19 @@ int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::ve
     const int cliques = partition_into_cliques(g, work_limit, clique_of);
     if (cliques < 0)
         return -1;
+    // The graphs of formulas are covered by their clauses' and variables'
+    // cliques, with no vertex alone; where many are (tree-like parts, whose
+    // leaves' neighbours were paired first), the reductions serve better,
+    // and the elimination only refutes the partition, in time linear in the
+    // graph but not free: as-caida (85 % of its cliques single vertices)
+    // took 1.6 times as long with the attempt, 1.09 without, ca-CondMat (37 %)
+    // 1.15 and 1.02 (medians of 7 paired runs, in turn with 708f2d9).
+    std::vector<int> members(at(cliques), 0);
+    for (int c : clique_of)
+        ++members[at(c)];
+    const long long alone = std::count(members.begin(), members.end(), 1);
+    if (alone * 100 > static_cast<long long>(options.class_sat_alone_percent) * cliques)
+        return -1;
     std::vector<int> found;
     const long long set = local_search_set(g, 0, cliques, found);
     const long long gap = cliques - set;

@@ -182,6 +182,10 @@ struct engine_options {
     // class_sat_conflicts conflicts: measured in cover_sat.cpp.
     int class_sat_gap_percent = 10;
     long long class_sat_conflicts = 100000;
+    // ... and when at most class_sat_alone_percent of its cliques are single
+    // vertices: the graphs of formulas have none, as-caida 85 % and
+    // ca-CondMat 37 % (measured in cover_sat.cpp). Tests use 100.
+    int class_sat_alone_percent = 5;
 
     // ---- The sparse tie-break (tie_break.h) ----
     // Decisions of components that are not Konig-Egervary are settled on a
@@ -299,6 +303,10 @@ struct search_env {
     engine_options options;
     std::atomic<long long> nodes_spent{0};
     std::atomic<long long> tasks_handed_over{0};
+    // Set once a class's graph asked whole of the clause search was not
+    // settled (class_maximum, exact_mis.h): the later classes, subgraphs of
+    // it, are not asked.
+    std::atomic<bool> class_clauses_refused{false};
 };
 
 #endif

@@ -228,8 +228,15 @@ int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search
 {
     if (partition != nullptr)
         partition->clear();
-    const int size = cover_sat_maximum(g, env.options, out, stats, partition);
-    if (size >= 0)
-        return size;
+    // A class the partition doesn't settle is followed by none it settles
+    // often enough to pay for the partition at every class: on the SNAP
+    // graphs of 8 and 27 classes (as-caida, ca-CondMat) the attempts made
+    // the whole colouring 1.5 times as long. So the first refusal ends them.
+    if (!env.class_clauses_refused.load(std::memory_order_relaxed)) {
+        const int size = cover_sat_maximum(g, env.options, out, stats, partition);
+        if (size >= 0)
+            return size;
+        env.class_clauses_refused.store(true, std::memory_order_relaxed);
+    }
     return exact_maximum(g, 0, stop_at, out, env, stats);
 }
