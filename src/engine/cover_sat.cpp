@@ -115,6 +115,31 @@ int pair_up(const csr_graph &g, std::vector<int> &clique_of, int count)
     }
 }
 
+// Whether a quarter or more of a sample of g's vertices (1,024, spread
+// evenly) lie in a triangle, looked for among their first 16 neighbours:
+// on the graphs of formulas every clause vertex does (vc-exact_131 87 %,
+// vc-exact_089 57 %), on trees and grids none, and the partition into
+// cliques that would follow costs more there than the whole colouring's
+// tenth (random trees of 10^6 nodes: 2.0 s against 1.2 without it).
+// alone_percent 100 (tests) takes every graph.
+bool many_in_triangles(const csr_graph &g, int alone_percent)
+{
+    if (alone_percent >= 100)
+        return true;
+    const int samples = std::min(g.size, 1024);
+    int in_triangle = 0;
+    for (int i = 0; i < samples; ++i) {
+        const int v = static_cast<int>(static_cast<long long>(i) * g.size / samples);
+        const int *first = g.begin(v), *last = std::min(g.end(v), g.begin(v) + 16);
+        bool found = false;
+        for (const int *a = first; a != last && !found; ++a)
+            for (const int *b = a + 1; b != last && !found; ++b)
+                found = std::binary_search(g.begin(*a), g.end(*a), *b);
+        in_triangle += found;
+    }
+    return in_triangle * 4 >= samples;
+}
+
 } // namespace
 
 int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector<int> &clique_of)
@@ -193,7 +218,8 @@ int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::ve
                       std::vector<int> *partition)
 {
     out.clear();
-    if (options.class_sat_gap_percent < 0 || g.size < options.cover_sat_min_vertices || g.size == 0)
+    if (options.class_sat_gap_percent < 0 || g.size < options.cover_sat_min_vertices || g.size == 0 ||
+        !many_in_triangles(g, options.class_sat_alone_percent))
         return -1;
     std::vector<int> clique_of;
     const long long work_limit = partition_work_per_element * (g.size + g.edge_count());
