@@ -40,27 +40,36 @@ bool brute_satisfiable(const formula &f, int n, const std::vector<int> &assumpti
     return false;
 }
 
+// A random formula of `clauses` clauses over n variables, each of one to
+// max_width literals of distinct variables.
+formula random_clauses(int n, int clauses, int max_width, std::mt19937 &rng)
+{
+    formula f;
+    for (int c = 0; c < clauses; ++c) {
+        const int width = 1 + static_cast<int>(rng() % std::min(n, max_width));
+        std::vector<int> vars(static_cast<std::size_t>(n));
+        for (int v = 0; v < n; ++v)
+            vars[static_cast<std::size_t>(v)] = v;
+        std::shuffle(vars.begin(), vars.end(), rng);
+        std::vector<int> clause;
+        for (int k = 0; k < width; ++k)
+            clause.push_back(clause_search::literal(vars[static_cast<std::size_t>(k)], rng() % 2 != 0));
+        f.push_back(clause);
+    }
+    return f;
+}
+
 TEST(ClauseSearch, AgreesWithBruteForceUnderAssumptions)
 {
     std::mt19937 rng(11);
     for (int round = 0; round < 3000; ++round) {
         const int n = 1 + static_cast<int>(rng() % 12);
         const int clauses = static_cast<int>(rng() % (5 * n + 1));
-        formula f;
+        const formula f = random_clauses(n, clauses, 4, rng);
         clause_search s(n);
         bool contradiction = false;
-        for (int c = 0; c < clauses; ++c) {
-            const int width = 1 + static_cast<int>(rng() % std::min(n, 4));
-            std::vector<int> vars(static_cast<std::size_t>(n));
-            for (int v = 0; v < n; ++v)
-                vars[static_cast<std::size_t>(v)] = v;
-            std::shuffle(vars.begin(), vars.end(), rng);
-            std::vector<int> clause;
-            for (int k = 0; k < width; ++k)
-                clause.push_back(clause_search::literal(vars[static_cast<std::size_t>(k)], rng() % 2 != 0));
-            f.push_back(clause);
-            contradiction = !s.add_clause(clause.data(), width) || contradiction;
-        }
+        for (const auto &clause : f)
+            contradiction = !s.add_clause(clause.data(), static_cast<int>(clause.size())) || contradiction;
         if (contradiction) {
             EXPECT_FALSE(brute_satisfiable(f, n, {})) << "round " << round;
             continue;
@@ -98,18 +107,7 @@ TEST(ClauseElimination, AgreesWithBruteForceAndExtendsItsModels)
     for (int round = 0; round < 4000; ++round) {
         const int n = 1 + static_cast<int>(rng() % 12);
         const int clauses = static_cast<int>(rng() % (6 * n + 1));
-        formula f;
-        for (int c = 0; c < clauses; ++c) {
-            const int width = 1 + static_cast<int>(rng() % std::min(n, 5));
-            std::vector<int> vars(static_cast<std::size_t>(n));
-            for (int v = 0; v < n; ++v)
-                vars[static_cast<std::size_t>(v)] = v;
-            std::shuffle(vars.begin(), vars.end(), rng);
-            std::vector<int> clause;
-            for (int k = 0; k < width; ++k)
-                clause.push_back(clause_search::literal(vars[static_cast<std::size_t>(k)], rng() % 2 != 0));
-            f.push_back(clause);
-        }
+        const formula f = random_clauses(n, clauses, 5, rng);
         std::vector<unsigned char> phase;
         if (round % 2 == 0)
             for (int v = 0; v < n; ++v)

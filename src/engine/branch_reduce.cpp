@@ -53,6 +53,17 @@ bool branch_search::small_or_dense(int vertices, long long edges) const
         (vertices <= options_.dense_limit && edges * 2 >= options_.dense_degree * static_cast<long long>(vertices));
 }
 
+// The alive vertices, ascending, in vertices, and the graph they induce,
+// numbered by their position there, in out.
+void branch_search::whole_alive_graph(std::vector<int> &vertices, csr_graph &out) const
+{
+    vertices.clear();
+    for (int x = 0; x < graph_.size(); ++x)
+        if (graph_.is_alive(x))
+            vertices.push_back(x);
+    alive_graph(vertices, out);
+}
+
 // The subgraph the alive vertices `vertices` (ascending) induce, numbered
 // by their position there.
 void branch_search::alive_graph(const std::vector<int> &vertices, csr_graph &out) const
@@ -113,11 +124,8 @@ bool branch_search::pruned()
 int branch_search::fractional_bound(int enough, int steps)
 {
     std::vector<int> vertices;
-    for (int x = 0; x < graph_.size(); ++x)
-        if (graph_.is_alive(x))
-            vertices.push_back(x);
     csr_graph g;
-    alive_graph(vertices, g);
+    whole_alive_graph(vertices, g);
     const double margin = 1e-6;
     return static_cast<int>(
         std::floor(fractional_cover_bound(g, steps, enough - margin, vertices, cover_weights_) + margin));
@@ -336,11 +344,8 @@ bool branch_search::split()
 void branch_search::bitset_search()
 {
     std::vector<int> vertices, found;
-    for (int x = 0; x < graph_.size(); ++x)
-        if (graph_.is_alive(x))
-            vertices.push_back(x);
     csr_graph g;
-    alive_graph(vertices, g);
+    whole_alive_graph(vertices, g);
     ++stats_.searches;
     stats_.largest_search = std::max(stats_.largest_search, g.size);
     const int need = std::max(0, best_ - graph_.offset());
@@ -393,11 +398,8 @@ bool branch_search::settled_by_clauses(const std::vector<int> &root_set)
     if (options_.cover_sat_gap_percent < 0 || left == 0 || left < options_.cover_sat_min_vertices)
         return false;
     std::vector<int> vertices;
-    for (int x = 0; x < graph_.size(); ++x)
-        if (graph_.is_alive(x))
-            vertices.push_back(x);
     csr_graph kernel;
-    alive_graph(vertices, kernel);
+    whole_alive_graph(vertices, kernel);
     std::vector<int> clique_of;
     const long long work_limit = partition_work_per_element * (kernel.size + kernel.edge_count());
     const int cliques = partition_into_cliques(kernel, work_limit, clique_of);
@@ -515,11 +517,8 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
     std::vector<int> found;
     if (graph_.alive() >= local_search_min_vertices && options_.local_search_steps > 0) {
         std::vector<int> vertices;
-        for (int x = 0; x < graph_.size(); ++x)
-            if (graph_.is_alive(x))
-                vertices.push_back(x);
         csr_graph kernel;
-        alive_graph(vertices, kernel);
+        whole_alive_graph(vertices, kernel);
         ++stats_.local_searches;
         const int stop = stop_at >= 1 ? std::max(1, stop_at - graph_.offset()) : 0;
         local_search_set(kernel, options_.local_search_steps, stop, found);
