@@ -126,6 +126,42 @@ TEST(CoverSat, DecidesTheGraphsOfFormulas)
     EXPECT_GT(satisfiable + unsatisfiable, rounds * 9 / 10) << "tight partitions";
 }
 
+// The whole question, gate and all, on graphs of every density down to
+// none (an edgeless graph's rows are empty, which the triangle sample must
+// not step past): settled answers are alpha with a largest set, for the
+// sample's gate on and off.
+TEST(CoverSat, SettledSizesAreTheLargestWithTheTriangleGateOnAndOff)
+{
+    std::mt19937 rng(43);
+    int settled = 0;
+    for (int alone_percent : {5, 100}) {
+        engine_options options;
+        options.cover_sat_min_vertices = 0;
+        options.class_sat_alone_percent = alone_percent;
+        for (int round = 0; round < 800; ++round) {
+            const int n = 1 + static_cast<int>(rng() % 14);
+            const int percent = round % 4 == 0 ? 0 : static_cast<int>(rng() % 80);
+            const edge_pairs edges = random_edges(n, percent, rng);
+            SCOPED_TRACE(describe_graph(n, edges));
+            const csr_graph g = make_csr(n, edges);
+            std::vector<int> set;
+            exact_stats stats;
+            const int size = cover_sat_maximum(g, options, set, stats);
+            if (size < 0) {
+                EXPECT_TRUE(set.empty());
+                continue;
+            }
+            ++settled;
+            ASSERT_EQ(size, brute_max_independent(neighbour_masks(g), all_of(n)));
+            ASSERT_EQ(static_cast<int>(set.size()), size);
+            for (int v : set)
+                for (int u : set)
+                    ASSERT_FALSE(std::binary_search(g.begin(v), g.end(v), u)) << u << " and " << v << " are adjacent";
+        }
+    }
+    EXPECT_GT(settled, 200);
+}
+
 // Past its work limit the partition gives up rather than run on.
 TEST(CoverSat, PartitionGivesUpPastItsWorkLimit)
 {

@@ -130,7 +130,8 @@ bool many_in_triangles(const csr_graph &g, int alone_percent)
     int in_triangle = 0;
     for (int i = 0; i < samples; ++i) {
         const int v = static_cast<int>(static_cast<long long>(i) * g.size / samples);
-        const int *first = g.begin(v), *last = std::min(g.end(v), g.begin(v) + 16);
+        // Offsetting only within the row: an edgeless graph's rows are null.
+        const int *first = g.begin(v), *last = first + std::min<std::ptrdiff_t>(g.end(v) - first, 16);
         bool found = false;
         for (const int *a = first; a != last && !found; ++a)
             for (const int *b = a + 1; b != last && !found; ++b)
