@@ -1,6 +1,7 @@
-// The branch and reduce's search (branch_reduce.h), for its two files:
-// branch_reduce.cpp, the search on one thread, and branch_share.cpp, the
-// same search shared out among the engine's threads.
+// The branch and reduce's search (branch_reduce.h), for its three files:
+// branch_reduce.cpp, the search on one thread; branch_choice.cpp, the
+// branching vertex and what its sides take with it; and branch_share.cpp,
+// the same search shared out among the engine's threads.
 //
 // Owns: its dynamic graph (branch_graph.h) and the incumbent. Borrows: the
 // engine's search_env (options read only, node count added to) and the

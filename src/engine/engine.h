@@ -39,7 +39,8 @@
 //                 witness a cover by cliques proves maximum: decisions by
 //                 exchange chains against the cover, the rest asked of
 //                 clause_search, a clause-learning search that keeps what
-//                 it learns from question to question
+//                 it learns from question to question (its conflict
+//                 analysis in clause_analysis)
 //   exact_mis     exact size questions by branch and reduce: reduce, split
 //                 into components, solve each by the cheapest exact method
 //                 (exact_solver.h: the solver's parts, in three files);
@@ -59,8 +60,9 @@
 //                 to the set found a fractional cover by cliques; mirrors
 //                 or satellites, components apart; small kernels with a
 //                 tight clique cover go to the bitset search
-//                 (branch_search: the search itself, for its two files;
-//                 branch_share: the search shared out among the threads,
+//                 (branch_search: the search itself, for its files;
+//                 branch_choice: the branching vertex, its mirrors and
+//                 satellites; branch_share: the search shared out among the threads,
 //                 a waiting thread handed the shallowest side still to
 //                 come, as a copy of the graph)
 //   cover_sat     at a branch and reduce's root, a kernel whose partition
