@@ -193,14 +193,19 @@ struct engine_options {
     // of an exact search of the component per question. Measured on
     // email-Enron: class 1 5.4 s -> 0.2 s, class 2 8.0 s -> 0.3 s.
     bool reduction_log = true;
-    // ... when the class has at least this many loose candidates. Below,
-    // the log's kernel solves cost more than the questions they replace
-    // (mis_bench, one thread, log on against off: gnm-300-750, 300 loose,
-    // 1.01 s against 0.91; vc-exact_049, 200, 9.7 against 8.2; vc-exact_019
-    // and 071 the same), while from a few thousand on it pays many times
-    // (vc-exact_001, 6,160 vertices: 0.22 s against 0.87; vc-exact_039,
-    // 6,795: 0.22 against 8.8). 1,024 lies between; not measured closer.
-    int reduction_log_vertices = 1024;
+    // ... when the class has at least this many loose candidates. From a
+    // few thousand on the log pays many times (vc-exact_001, 6,160
+    // vertices: 0.22 s against 0.87 with the log off; vc-exact_039, 6,795:
+    // 0.22 against 8.8). Below, it once cost more than the searches it
+    // replaces (gnm-300-750, 300 loose: 1.01 s against 0.91, when the
+    // threshold was set at 1,024); measured again with today's log, 256
+    // against 1,024 (whole process, two threads, 15-core VM, side by side):
+    // ca-CondMat 0.87, as-caida 0.88, vc-exact_001 0.82 (medians of 7),
+    // udg-1000-d6 0.52 (numbered by x: 0.26), gnm-300-750 0.99, tiers 1
+    // and 2 in all 1.01 and 0.96, le450_5c, 5d and 15b 1.04, 0.99 and 1.04
+    // (medians of 3, within the noise), the PACE graphs in all 0.99 (one
+    // run each). The PACE graphs of 200 nodes stay below either.
+    int reduction_log_vertices = 256;
     // Loose components whose kernel on the log keeps at least this many
     // vertices are walked by clauses when a cover by cliques proves their
     // witness maximum (cover_walk.h); 0: every loose component; -1: never.
