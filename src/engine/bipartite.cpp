@@ -39,9 +39,33 @@ bool two_colour(const csr_graph &g, std::vector<signed char> &side)
 // Phases of one breadth-first layering from every free side-0 vertex, then
 // vertex-disjoint shortest augmenting paths along the layers, found depth
 // first with an explicit stack.
+//
+// The phases read only the edges from side 0 to side 1, so those are copied
+// first into rows of their own (each side-0 vertex's side-1 neighbours, in
+// g's order): the phases then visit exactly the edges they visited on g,
+// in the same order, and find the same matching, without stepping over the
+// rest on every phase. Where the matching pairs a witness with the vertices
+// outside it (the tie-break), the edges among the outside vertices are most
+// of g's (ca-CondMat: the matching took 11 % of the whole run's
+// instructions before).
 void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, std::vector<int> &mate)
 {
     const std::size_t n = static_cast<std::size_t>(g.size);
+    std::vector<int> row_start(n + 1, 0), row;
+    std::size_t kept = 0;
+    for (int v = 0; v < g.size; ++v)
+        if (side[static_cast<std::size_t>(v)] == 0)
+            for (const int *y = g.begin(v); y != g.end(v); ++y)
+                kept += side[static_cast<std::size_t>(*y)] == 1;
+    row.reserve(kept);
+    for (int v = 0; v < g.size; ++v) {
+        if (side[static_cast<std::size_t>(v)] == 0)
+            for (const int *y = g.begin(v); y != g.end(v); ++y)
+                if (side[static_cast<std::size_t>(*y)] == 1)
+                    row.push_back(*y);
+        row_start[static_cast<std::size_t>(v) + 1] = static_cast<int>(row.size());
+    }
+
     mate.assign(n, -1);
     std::vector<int> dist(n), next(n), queue, stack;
     queue.reserve(n);
@@ -60,9 +84,9 @@ void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, 
         bool reachable = false;
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int v = queue[i];
-            for (const int *y = g.begin(v); y != g.end(v); ++y) {
-                if (side[static_cast<std::size_t>(*y)] != 1)
-                    continue;
+            const int *first = row.data() + row_start[static_cast<std::size_t>(v)];
+            const int *last = row.data() + row_start[static_cast<std::size_t>(v) + 1];
+            for (const int *y = first; y != last; ++y) {
                 const int w = mate[static_cast<std::size_t>(*y)];
                 if (w < 0) {
                     reachable = true;
@@ -75,7 +99,7 @@ void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, 
         if (!reachable)
             return;
         for (int v = 0; v < g.size; ++v)
-            next[static_cast<std::size_t>(v)] = g.start[static_cast<std::size_t>(v)];
+            next[static_cast<std::size_t>(v)] = row_start[static_cast<std::size_t>(v)];
         for (int root = 0; root < g.size; ++root) {
             if (side[static_cast<std::size_t>(root)] != 0 || mate[static_cast<std::size_t>(root)] >= 0)
                 continue;
@@ -84,14 +108,12 @@ void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, 
             while (!stack.empty()) {
                 const int v = stack.back();
                 int &k = next[static_cast<std::size_t>(v)];
-                if (k == g.start[static_cast<std::size_t>(v) + 1]) {
+                if (k == row_start[static_cast<std::size_t>(v) + 1]) {
                     dist[static_cast<std::size_t>(v)] = INT_MAX; // a dead end for this phase
                     stack.pop_back();
                     continue;
                 }
-                const int y = g.adj[static_cast<std::size_t>(k++)];
-                if (side[static_cast<std::size_t>(y)] != 1)
-                    continue;
+                const int y = row[static_cast<std::size_t>(k++)];
                 const int w = mate[static_cast<std::size_t>(y)];
                 if (w >= 0) {
                     if (dist[static_cast<std::size_t>(w)] == dist[static_cast<std::size_t>(v)] + 1)
