@@ -56,7 +56,7 @@ TEST(MaximumMatching, LargestAcrossTheSidesAndNothingElse)
             const int m = mate[static_cast<std::size_t>(v)];
             if (m < 0)
                 continue;
-            ASSERT_TRUE(m >= 0 && m < n);
+            ASSERT_LT(m, n);
             ASSERT_EQ(mate[static_cast<std::size_t>(m)], v) << "mates of " << v << " disagree";
             ASSERT_NE(std::find(across.begin(), across.end(), std::pair{std::min(v, m), std::max(v, m)}), across.end())
                 << v << " and " << m << " are not joined across the sides";
