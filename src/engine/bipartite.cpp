@@ -51,20 +51,29 @@ bool two_colour(const csr_graph &g, std::vector<signed char> &side)
 void maximum_matching(const csr_graph &g, const std::vector<signed char> &side, std::vector<int> &mate)
 {
     const std::size_t n = static_cast<std::size_t>(g.size);
-    std::vector<int> row_start(n + 1, 0), row;
-    std::size_t kept = 0;
+    std::size_t kept = 0, all = 0;
     for (int v = 0; v < g.size; ++v)
         if (side[static_cast<std::size_t>(v)] == 0)
-            for (const int *y = g.begin(v); y != g.end(v); ++y)
+            for (const int *y = g.begin(v); y != g.end(v); ++y) {
                 kept += side[static_cast<std::size_t>(*y)] == 1;
-    row.reserve(kept);
-    for (int v = 0; v < g.size; ++v) {
-        if (side[static_cast<std::size_t>(v)] == 0)
-            for (const int *y = g.begin(v); y != g.end(v); ++y)
-                if (side[static_cast<std::size_t>(*y)] == 1)
-                    row.push_back(*y);
-        row_start[static_cast<std::size_t>(v) + 1] = static_cast<int>(row.size());
+                ++all;
+            }
+    // Where every edge of side 0 crosses (bipartite graphs, trees) the copy
+    // would be g's own rows: g's are read instead.
+    std::vector<int> own_start, own_row;
+    if (kept != all) {
+        own_start.assign(n + 1, 0);
+        own_row.reserve(kept);
+        for (int v = 0; v < g.size; ++v) {
+            if (side[static_cast<std::size_t>(v)] == 0)
+                for (const int *y = g.begin(v); y != g.end(v); ++y)
+                    if (side[static_cast<std::size_t>(*y)] == 1)
+                        own_row.push_back(*y);
+            own_start[static_cast<std::size_t>(v) + 1] = static_cast<int>(own_row.size());
+        }
     }
+    const std::vector<int> &row_start = kept != all ? own_start : g.start;
+    const std::vector<int> &row = kept != all ? own_row : g.adj;
 
     mate.assign(n, -1);
     std::vector<int> dist(n), next(n), queue, stack;
