@@ -134,10 +134,13 @@ TEST(CoverSat, SettledSizesAreTheLargestWithTheTriangleGateOnAndOff)
 {
     std::mt19937 rng(43);
     int settled = 0;
-    for (int alone_percent : {5, 100}) {
+    for (bool gated : {true, false}) {
         engine_options options;
         options.cover_sat_min_vertices = 0;
-        options.class_sat_alone_percent = alone_percent;
+        if (!gated) {
+            options.class_sat_alone_percent = 100;
+            options.class_sat_triangle_percent = 0;
+        }
         for (int round = 0; round < 800; ++round) {
             const int n = 1 + static_cast<int>(rng() % 14);
             const int percent = round % 4 == 0 ? 0 : static_cast<int>(rng() % 80);

@@ -28,7 +28,7 @@ public:
         : n_(variables), occurs_(2 * at(variables)), mark_(2 * at(variables), 0), gone_(at(variables), 0)
     {
         for (int c = 0; c < clauses.size(); ++c)
-            add(clauses.begin(c), static_cast<int>(clauses.end(c) - clauses.begin(c)));
+            add(clauses.begin(c), clauses.length(c));
         for (int lit : units)
             add(&lit, 1);
         if (!frozen.empty())
@@ -196,8 +196,7 @@ private:
         const int budget = static_cast<int>(pos_.size() + neg_.size());
         for (int p : pos_)
             for (int q : neg_) {
-                work += static_cast<long long>((clauses_.end(p) - clauses_.begin(p)) +
-                                               (clauses_.end(q) - clauses_.begin(q)));
+                work += static_cast<long long>(clauses_.length(p)) + clauses_.length(q);
                 if (!resolve(p, q, x, r))
                     continue;
                 if (r.size() > max_resolvent || resolvents_.size() == budget)
@@ -208,7 +207,7 @@ private:
             }
         const int first = saved_.size();
         for (int p : pos_)
-            saved_.add(clauses_.begin(p), static_cast<int>(clauses_.end(p) - clauses_.begin(p)));
+            saved_.add(clauses_.begin(p), clauses_.length(p));
         record_.push_back({x, first, saved_.size()});
         for (int c : pos_)
             dead_[at(c)] = 1;
@@ -216,7 +215,7 @@ private:
             dead_[at(c)] = 1;
         gone_[at(x)] = 1;
         for (int c = 0; c < resolvents_.size(); ++c)
-            add(resolvents_.begin(c), static_cast<int>(resolvents_.end(c) - resolvents_.begin(c)));
+            add(resolvents_.begin(c), resolvents_.length(c));
         return 1;
     }
 

@@ -38,6 +38,7 @@ struct clause_list {
     int size() const { return static_cast<int>(start.size()) - 1; }
     const int *begin(int c) const { return lits.data() + start[static_cast<std::size_t>(c)]; }
     const int *end(int c) const { return lits.data() + start[static_cast<std::size_t>(c) + 1]; }
+    int length(int c) const { return start[static_cast<std::size_t>(c) + 1] - start[static_cast<std::size_t>(c)]; }
     // Throws std::bad_alloc.
     void add(const int *literals, int count)
     {

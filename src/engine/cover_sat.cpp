@@ -115,16 +115,16 @@ int pair_up(const csr_graph &g, std::vector<int> &clique_of, int count)
     }
 }
 
-// Whether a quarter or more of a sample of g's vertices (1,024, spread
+// Whether `percent` or more of a sample of g's vertices (1,024, spread
 // evenly) lie in a triangle, looked for among their first 16 neighbours:
 // on the graphs of formulas every clause vertex does (vc-exact_131 87 %,
 // vc-exact_089 57 %), on trees and grids none, and the partition into
 // cliques that would follow costs more there than the whole colouring's
 // tenth (random trees of 10^6 nodes: 2.0 s against 1.2 without it).
-// alone_percent 100 (tests) takes every graph.
-bool many_in_triangles(const csr_graph &g, int alone_percent)
+// percent 0 takes every graph.
+bool many_in_triangles(const csr_graph &g, int percent)
 {
-    if (alone_percent >= 100)
+    if (percent <= 0)
         return true;
     const int samples = std::min(g.size, 1024);
     int in_triangle = 0;
@@ -138,7 +138,7 @@ bool many_in_triangles(const csr_graph &g, int alone_percent)
                 found = std::binary_search(g.begin(*a), g.end(*a), *b);
         in_triangle += found;
     }
-    return in_triangle * 4 >= samples;
+    return in_triangle * 100 >= percent * samples;
 }
 
 } // namespace
@@ -183,8 +183,7 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
     std::vector<int> fill(first.begin(), first.end() - 1);
     for (int v = 0; v < g.size; ++v)
         clauses.lits[at(fill[at(clique_of[at(v)])]++)] = clause_search::literal(v, true);
-    clauses.start.assign(first.begin() + 1, first.end());
-    clauses.start.insert(clauses.start.begin(), 0);
+    clauses.start = first;
     int pair[2];
     for (int v = 0; v < g.size; ++v)
         for (const int *u = g.begin(v); u != g.end(v); ++u)
@@ -220,7 +219,7 @@ int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::ve
 {
     out.clear();
     if (options.class_sat_gap_percent < 0 || g.size < options.cover_sat_min_vertices || g.size == 0 ||
-        !many_in_triangles(g, options.class_sat_alone_percent))
+        !many_in_triangles(g, options.class_sat_triangle_percent))
         return -1;
     std::vector<int> clique_of;
     const long long work_limit = partition_work_per_element * (g.size + g.edge_count());

@@ -260,7 +260,7 @@ void cover_walk::set_up_search()
     const int n = static_cast<int>(ids_.size());
     search_ = std::make_unique<clause_search>(n);
     for (int c = 0; c < clauses_.size(); ++c)
-        search_->add_clause(clauses_.begin(c), static_cast<int>(clauses_.end(c) - clauses_.begin(c)));
+        search_->add_clause(clauses_.begin(c), clauses_.length(c));
     for (int u = 0; u < n; ++u) {
         if (decided_[at(u)] >= 0) {
             const int unit = clause_search::literal(u, decided_[at(u)] == 1);

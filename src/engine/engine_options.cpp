@@ -152,6 +152,8 @@ const std::vector<engine_option> &engine_option_table()
                                                    "... the conflicts that search may take (0: no limit)"),
         knob<&engine_options::class_sat_alone_percent>("class_sat_alone_percent", 0, 100,
                                                        "... when at most this % of its cliques are single vertices"),
+        knob<&engine_options::class_sat_triangle_percent>(
+            "class_sat_triangle_percent", 0, 100, "... when at least this % of sampled vertices are in triangles"),
         knob<&engine_options::reduction_log>("reduction_log", 0, 1,
                                              "tie-break decisions of loose components on a reduction log", "off,on"),
         knob<&engine_options::reduction_log_vertices>("reduction_log_vertices", 0, INT_MAX,

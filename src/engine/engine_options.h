@@ -186,6 +186,10 @@ struct engine_options {
     // vertices: the graphs of formulas have none, as-caida 85 % and
     // ca-CondMat 37 % (measured in cover_sat.cpp). Tests use 100.
     int class_sat_alone_percent = 5;
+    // ... and when at least class_sat_triangle_percent of a sample of its
+    // vertices lie in triangles (cover_sat.cpp, many_in_triangles); 0
+    // (tests): every graph.
+    int class_sat_triangle_percent = 25;
 
     // ---- The sparse tie-break (tie_break.h) ----
     // Decisions of components that are not Konig-Egervary are settled on a
