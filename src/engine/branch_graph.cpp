@@ -14,6 +14,7 @@ void branch_graph::load(const csr_graph &g)
         adj_[at(v)].assign(g.begin(v), g.end(v));
         deg_[at(v)] = g.degree(v);
     }
+    closed_sketches(g, sketch_);
     state_.assign(at(n_), alive_state);
     alive_count_ = n_;
     offset_ = 0;
@@ -114,8 +115,10 @@ void branch_graph::set_row(int v, std::vector<int> &&row)
     saved_rows_.push_back(std::move(adj_[at(v)]));
     adj_[at(v)] = std::move(row);
     int d = 0;
-    for (int u : adj_[at(v)])
+    for (int u : adj_[at(v)]) {
         d += state_[at(u)] == alive_state;
+        sketch_[at(v)] |= vertex_sketch(u);
+    }
     deg_[at(v)] = d;
     trail_.push_back({t_row, v});
     changed_since_lp_ = true;
@@ -136,8 +139,9 @@ void branch_graph::take(int v)
 std::size_t branch_graph::footprint() const
 {
     // Per vertex: a row's header, 13 arrays of ints or bytes (state, degree,
-    // queue flags, the matching's and the LP rule's arrays, scratch).
-    std::size_t bytes = at(n_) * (sizeof(std::vector<int>) + 13 * sizeof(int));
+    // queue flags, the matching's and the LP rule's arrays, scratch), the
+    // sketch.
+    std::size_t bytes = at(n_) * (sizeof(std::vector<int>) + 13 * sizeof(int) + sizeof(std::uint64_t));
     for (const std::vector<int> &row : adj_)
         bytes += row.size() * sizeof(int);
     for (const std::vector<int> &row : saved_rows_)

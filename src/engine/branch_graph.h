@@ -27,6 +27,7 @@
 #define HUEWEAVER_ENGINE_BRANCH_GRAPH_H
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,10 @@ private:
     std::vector<std::vector<int>> adj_;
     std::vector<signed char> state_;
     std::vector<int> deg_;
+    // Per vertex: a sketch (graph_view.h) of every row it has had, and
+    // itself; so of a superset of its closed neighbourhood, however the
+    // trail has moved.
+    std::vector<std::uint64_t> sketch_;
     int alive_count_ = 0;
     int offset_ = 0;
 

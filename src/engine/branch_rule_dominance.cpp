@@ -7,8 +7,9 @@
 //
 // Looked for from the dominated side: v is touched when its neighbourhood
 // shrinks, which is when it may come to lie inside a neighbour's. A
-// neighbour u with fewer neighbours than v cannot hold N[v]; the others are
-// asked one adjacency at a time, so most fail at their first miss.
+// neighbour u with fewer neighbours than v cannot hold N[v], nor one whose
+// sketch misses a bit of N[v]'s (graph_view.h); the others are asked one
+// adjacency at a time, so most fail at their first miss.
 #include "branch_graph.h"
 
 bool branch_graph::reduce_dominance(int v)
@@ -17,8 +18,11 @@ bool branch_graph::reduce_dominance(int v)
     if (d == 0)
         return false;
     alive_neighbours(v, s1_);
+    std::uint64_t closed = vertex_sketch(v);
+    for (int u : s1_)
+        closed |= vertex_sketch(u);
     for (int u : s1_) {
-        if (deg_[at(u)] < d)
+        if (deg_[at(u)] < d || (closed & ~sketch_[at(u)]) != 0)
             continue;
         bool holds = true;
         for (int w : s1_)

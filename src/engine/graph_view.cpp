@@ -82,3 +82,14 @@ void induce(const csr_graph &g, const int *nodes, int count, std::vector<int> &l
             std::sort(out.adj.begin() + out.start[static_cast<std::size_t>(i)], out.adj.end());
     }
 }
+
+void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out)
+{
+    out.resize(static_cast<std::size_t>(g.size));
+    for (int v = 0; v < g.size; ++v) {
+        std::uint64_t s = vertex_sketch(v);
+        for (const int *u = g.begin(v); u != g.end(v); ++u)
+            s |= vertex_sketch(*u);
+        out[static_cast<std::size_t>(v)] = s;
+    }
+}

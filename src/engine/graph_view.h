@@ -10,6 +10,7 @@
 #ifndef HUEWEAVER_ENGINE_GRAPH_VIEW_H
 #define HUEWEAVER_ENGINE_GRAPH_VIEW_H
 
+#include <cstdint>
 #include <vector>
 
 #include "vector.h"
@@ -37,5 +38,19 @@ bool build_graph_view(csr_graph &g, int n, const edge_node *edges);
 // g.size entries that must be all -1 on entry and is again on return.
 // Throws std::bad_alloc.
 void induce(const csr_graph &g, const int *nodes, int count, std::vector<int> &local_of, csr_graph &out);
+
+// A one-word sketch of a vertex set (a Bloom filter with one hash): each
+// vertex sets one of 64 bits. A is within B only if sketch(A) is within
+// sketch(B), so one bit of sketch(A) outside sketch(B) proves A not within
+// B without reading B. The domination rules test N[u] within N[v] this way
+// before their adjacency searches: on sparse graphs most pairs fail here.
+inline std::uint64_t vertex_sketch(int v)
+{
+    return std::uint64_t{1} << ((static_cast<std::uint64_t>(static_cast<unsigned>(v)) * 0x9E3779B97F4A7C15u) >> 58);
+}
+
+// out[v] = the sketch of v's closed neighbourhood in g. Throws
+// std::bad_alloc.
+void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out);
 
 #endif

@@ -11,6 +11,7 @@ void kernel::load(const csr_graph &g)
     deg_.resize(n);
     for (int v = 0; v < g.size; ++v)
         deg_[static_cast<std::size_t>(v)] = g.degree(v);
+    closed_sketches(g, sketch_);
     ext_of_.assign(n, -1);
     ext_.clear();
     queue_.clear();
@@ -84,6 +85,8 @@ void kernel::add_edge(int a, int b)
     ext_[static_cast<std::size_t>(ext_of_[static_cast<std::size_t>(b)])].push_back(a);
     ++deg_[static_cast<std::size_t>(a)];
     ++deg_[static_cast<std::size_t>(b)];
+    sketch_[static_cast<std::size_t>(a)] |= vertex_sketch(b);
+    sketch_[static_cast<std::size_t>(b)] |= vertex_sketch(a);
 }
 
 void kernel::reduce(const reduction_rules &rules)

@@ -15,6 +15,7 @@
 #ifndef HUEWEAVER_ENGINE_KERNEL_H
 #define HUEWEAVER_ENGINE_KERNEL_H
 
+#include <cstdint>
 #include <vector>
 
 #include "engine_options.h"
@@ -76,6 +77,9 @@ private:
     const csr_graph *g_ = nullptr;
     std::vector<unsigned char> alive_;
     std::vector<int> deg_;
+    // Per vertex: a sketch of a superset of its closed neighbourhood (the
+    // loaded row plus the extension; removals don't clear bits).
+    std::vector<std::uint64_t> sketch_;
     std::vector<int> ext_of_; // index into ext_, or -1
     std::vector<std::vector<int>> ext_;
     std::vector<int> queue_; // vertices to look at again

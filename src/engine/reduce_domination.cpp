@@ -11,7 +11,8 @@
 // changed, each neighbour v that now holds all of N(u) - v is removed. A
 // vertex whose neighbourhood is a clique is dominated by every neighbour, so
 // this also takes every simplicial vertex. Degrees are capped so that a hub
-// costs no more than a bounded scan per look.
+// costs no more than a bounded scan per look, and a neighbour whose sketch
+// misses a bit of N[u]'s (graph_view.h) is passed over unread.
 #include "kernel.h"
 
 namespace {
@@ -28,9 +29,13 @@ bool kernel::reduce_dominated(int u)
         return false;
     std::vector<int> &around = scratch_;
     around.clear();
-    for_each_neighbour(u, [&](int x) { around.push_back(x); });
+    std::uint64_t closed = vertex_sketch(u);
+    for_each_neighbour(u, [&](int x) {
+        around.push_back(x);
+        closed |= vertex_sketch(x);
+    });
     for (int v : around) {
-        if (deg_[static_cast<std::size_t>(v)] < du)
+        if (deg_[static_cast<std::size_t>(v)] < du || (closed & ~sketch_[static_cast<std::size_t>(v)]) != 0)
             continue;
         // N[u] within N[v] <=> every neighbour of u other than v is one of
         // v's. Asked one adjacency at a time, so that a v that fails (most

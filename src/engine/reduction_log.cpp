@@ -17,6 +17,7 @@ reduction_log::reduction_log(const csr_graph &g, search_env &env, reduction_log_
 {
     for (int v = 0; v < g.size; ++v)
         deg_[at(v)] = g.degree(v);
+    closed_sketches(g, sketch_);
 }
 
 // Changes v's status, keeping its neighbours' degrees; on the trail.
@@ -108,11 +109,16 @@ bool reduction_log::try_drop(int x)
     if (d > dominated_degree_cap)
         return false;
     scratch_.clear();
+    std::uint64_t closed = vertex_sketch(x);
     for (const int *u = g_.begin(x); u != g_.end(x); ++u)
-        if (status_[at(*u)] == alive)
+        if (status_[at(*u)] == alive) {
             scratch_.push_back(*u);
+            closed |= vertex_sketch(*u);
+        }
     for (int u : scratch_) {
-        if (deg_[at(u)] < d)
+        // u's sketch covers its closed neighbourhood in g_, a superset of
+        // the alive one: a bit of N[x] outside it proves no domination.
+        if (deg_[at(u)] < d || (closed & ~sketch_[at(u)]) != 0)
             continue;
         bool dominates = true;
         for (int y : scratch_)

@@ -41,6 +41,7 @@
 #define HUEWEAVER_ENGINE_REDUCTION_LOG_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "exact_mis.h"
@@ -162,8 +163,9 @@ private:
     reduction_log_stats &stats_;
     exact_stats &exact_;
 
-    std::vector<int> status_; // per vertex
-    std::vector<int> deg_;    // alive neighbours, kept for every vertex
+    std::vector<int> status_;           // per vertex
+    std::vector<int> deg_;              // alive neighbours, kept for every vertex
+    std::vector<std::uint64_t> sketch_; // of each closed neighbourhood in g_ (graph_view.h)
     std::vector<unsigned char> in_set_;
     std::vector<int> head_; // per vertex: the newest op keyed by it, or -1
     std::vector<op> ops_;
