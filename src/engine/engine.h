@@ -22,7 +22,9 @@
 //                 searches borrow it with the engine's count of search nodes
 //                 (search_env): nothing process-wide changes what a search
 //                 does
-//   graph_view    adjacency arrays of the whole graph, and induced subgraphs
+//   graph_view    adjacency arrays of the whole graph, and induced subgraphs;
+//                 one-word sketches of neighbourhoods, which let the
+//                 domination rules pass over most pairs unread
 //   tie_break     the vertex-by-vertex walk for large and sparse graphs: a
 //                 witness answers most decisions; where a matching pairs
 //                 with it (Konig-Egervary components: forests, grids, all
