@@ -326,6 +326,15 @@ bool tie_break::decide_on_log(int v, bool want_in, bool alone, tie_break_stats &
 void tie_break::start_cover_walk(const engine_options &options, tie_break_stats &stats)
 {
     const int n = loose_sub_.size;
+    // No component holds cover_walk_kernel kernel vertices when the whole
+    // kernel is smaller, the common case on social networks (ca-CondMat's
+    // classes: at most 100 of thousands), where the walk over the
+    // components below would read every edge for nothing.
+    int whole_kernel = 0;
+    for (int l = 0; l < n; ++l)
+        whole_kernel += log_->in_kernel(l);
+    if (whole_kernel < options.cover_walk_kernel)
+        return;
     std::vector<int> seen(static_cast<std::size_t>(n), 0);
     std::vector<int> part, vertices;
     int added = 0;
