@@ -255,14 +255,23 @@ bool tie_break::search(int v, bool include, search_env &env, tie_break_stats &st
 void tie_break::build_log(const int *candidates, int count, search_env &env, tie_break_stats &stats)
 {
     loose_ids_.clear();
+    std::vector<int> in_sub; // the loose candidates in sub_'s numbering
     for (int i = 0; i < count; ++i)
-        if (loose_[at(candidates[i])])
+        if (loose_[at(candidates[i])]) {
             loose_ids_.push_back(candidates[i]);
+            in_sub.push_back(i);
+        }
     if (loose_ids_.empty() || static_cast<long long>(loose_ids_.size()) < env.options.reduction_log_vertices)
         return;
     for (std::size_t i = 0; i < loose_ids_.size(); ++i)
         log_id_[at(loose_ids_[i])] = static_cast<int>(i);
-    induce(g_, loose_ids_.data(), static_cast<int>(loose_ids_.size()), local_of_, loose_sub_);
+    // Induced from sub_, whose rows hold only the candidates, not from g_,
+    // whose rows hold the vertices of every earlier class too; and copied
+    // when every candidate is loose (a social network's first class).
+    if (static_cast<int>(in_sub.size()) == count)
+        loose_sub_ = sub_;
+    else
+        induce(sub_, in_sub.data(), static_cast<int>(in_sub.size()), local_of_, loose_sub_);
     log_ = std::make_unique<reduction_log>(loose_sub_, env, stats.log, stats.exact);
     // The witness is a largest set of the candidates, so of the loose ones,
     // which are whole components: the log starts from it rather than
