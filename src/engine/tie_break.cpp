@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "bipartite.h"
 #include "progress.h"
@@ -266,10 +267,11 @@ void tie_break::build_log(const int *candidates, int count, search_env &env, tie
     for (std::size_t i = 0; i < loose_ids_.size(); ++i)
         log_id_[at(loose_ids_[i])] = static_cast<int>(i);
     // Induced from sub_, whose rows hold only the candidates, not from g_,
-    // whose rows hold the vertices of every earlier class too; and copied
-    // when every candidate is loose (a social network's first class).
+    // whose rows hold the vertices of every earlier class too; and taken
+    // over whole when every candidate is loose (a social network's first
+    // class): sub_ is only scratch from here on (search induces it again).
     if (static_cast<int>(in_sub.size()) == count)
-        loose_sub_ = sub_;
+        std::swap(loose_sub_, sub_);
     else
         induce(sub_, in_sub.data(), static_cast<int>(in_sub.size()), local_of_, loose_sub_);
     log_ = std::make_unique<reduction_log>(loose_sub_, env, stats.log, stats.exact);

@@ -79,6 +79,8 @@ private:
     std::vector<int> component_, nodes_, found_, changed_;
     std::vector<signed char> side_;
     std::vector<int> local_mate_;
+    // The class's graph (vertex i is candidates[i]) until the log is built;
+    // from then on scratch for search, which induces each component in it.
     csr_graph sub_;
     // The reduction log of the loose components, over loose_sub_ (vertex i
     // is loose_ids_[i]); log_id_ maps back, -1 elsewhere. Only while a
