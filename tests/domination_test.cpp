@@ -14,6 +14,7 @@
 #include "graph_view.h"
 #include "kernel.h"
 #include "reduction_log.h"
+#include "test_graphs.h"
 
 namespace {
 
@@ -22,23 +23,12 @@ using masks = std::vector<std::uint32_t>; // bit u of masks[v]: u adjacent to v
 csr_graph random_graph(std::mt19937 &rng, int n, double p)
 {
     std::bernoulli_distribution edge(p);
-    masks row(static_cast<std::size_t>(n), 0);
-    for (int a = 0; a < n; ++a)
-        for (int b = a + 1; b < n; ++b)
-            if (edge(rng)) {
-                row[static_cast<std::size_t>(a)] |= 1u << b;
-                row[static_cast<std::size_t>(b)] |= 1u << a;
-            }
-    csr_graph g;
-    g.size = n;
-    g.start.assign(1, 0);
-    for (int v = 0; v < n; ++v) {
-        for (int u = 0; u < n; ++u)
-            if (row[static_cast<std::size_t>(v)] >> u & 1)
-                g.adj.push_back(u);
-        g.start.push_back(static_cast<int>(g.adj.size()));
-    }
-    return g;
+    edge_pairs edges;
+    for (int a = 1; a <= n; ++a)
+        for (int b = a + 1; b <= n; ++b)
+            if (edge(rng))
+                edges.emplace_back(a, b);
+    return make_csr(n, edges);
 }
 
 // A dominated vertex among `alive` (adjacency `row`), or -1: v with an
