@@ -216,8 +216,11 @@ int main(int argc, char **argv)
             bb_nodes += st.sparse.exact.search_nodes + st.dense_search.size_nodes + st.dense_search.order_nodes;
             max_dense = std::max(max_dense, st.dense_search.size_nodes + st.dense_search.order_nodes);
             if (verbose && st.dense)
-                std::printf("  dense: size nodes %lld, order nodes %lld, queries %d\n", st.dense_search.size_nodes,
-                            st.dense_search.order_nodes, st.dense_search.order_queries);
+                std::printf("  dense: size nodes %lld, order nodes %lld, queries %d%s\n", st.dense_search.size_nodes,
+                            st.dense_search.order_nodes, st.dense_search.order_queries,
+                            st.dense_search.order_switched      ? ", order weighed: by cliques"
+                                : st.dense_search.order_weighed ? ", order weighed: kept"
+                                                                : "");
             if (st.dense_gave_up)
                 ++gave_up;
             ++classes;

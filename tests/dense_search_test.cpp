@@ -1,8 +1,9 @@
 // The bitset search's parts, each against brute force (brute_force.h) on
 // graphs small enough to know every largest set: the positions and rows
 // (bit_rows.h), the clique cover (clique_cover.h), the MaxSAT filter
-// (maxsat_filter.h), the crossing bound (crossing_bound.h), and the search
-// shared out among threads (work_sharing.h). The engine
+// (maxsat_filter.h), the crossing bound (crossing_bound.h), the search
+// shared out among threads (work_sharing.h), and the tree estimate that
+// weighs one order of the positions against another. The engine
 // tests meet these parts only through whole answers, where a bound that is
 // too low in one search node may still go unnoticed.
 #include "bit_rows.h"
@@ -11,6 +12,7 @@
 #include "crossing_bound.h"
 #include "dense_search.h"
 #include "maxsat_filter.h"
+#include "searcher.h"
 #include "test_graphs.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +347,77 @@ TEST(WorkSharing, LargestSetWhicheverThreadSearchedWhichPart)
         handed_over += env.tasks_handed_over.load();
     }
     EXPECT_GT(handed_over, 0);
+}
+
+// Knuth's estimate on trees whose size is known. In a complete graph of n
+// vertices (no reduction applies past three, one class covers it) every
+// vertex is a branch of the root and each branch a leaf, so every dive
+// counts 1 + n: the estimate is exact. With a size to beat of 1, the class
+// bound cuts every branch and only the root is left. Whatever the graph,
+// the estimate counts the root, takes a step per node of the path (at least
+// one), leaves the stack as it was, and a seed gives the same figure again.
+TEST(TreeEstimate, ExactOnTreesOfKnownSize)
+{
+    for (const int n : {4, 9, 70}) {
+        SCOPED_TRACE("complete graph of " + std::to_string(n));
+        const csr_graph g = make_csr(n, complete(n));
+        const bit_rows rows = bit_rows::for_search(g, clique_order_rule::measured);
+        search_env env;
+        searcher s(rows, env, nullptr);
+        long long work = 0;
+        EXPECT_DOUBLE_EQ(s.estimate_tree(0, 16, 7, work), 1.0 + n);
+        EXPECT_EQ(work, 16 * 2);
+        EXPECT_DOUBLE_EQ(s.estimate_tree(1, 16, 7, work), 1.0);
+    }
+    std::mt19937 rng(77);
+    for (int i = 0; i < 200; ++i) {
+        const int n = 1 + static_cast<int>(rng() % 120);
+        const csr_graph g = make_csr(n, random_edges(n, 5 + static_cast<int>(rng() % 60), rng));
+        const bit_rows rows = bit_rows::for_search(g, clique_order_rule::measured);
+        search_env env;
+        searcher s(rows, env, nullptr);
+        s.set_top(0);
+        long long work = 0;
+        const double first = s.estimate_tree(0, 8, 3, work);
+        ASSERT_GE(first, 1.0);
+        ASSERT_GE(work, 8);
+        ASSERT_EQ(s.top(), 0);
+        ASSERT_DOUBLE_EQ(s.estimate_tree(0, 8, 3, work), first);
+    }
+}
+
+// The order trial (engine_options::order_trial_nodes) after one node and
+// with a few dives, so that small graphs are weighed and go both ways: the
+// chosen set is the one the search finds without a trial, whichever order
+// the estimates pick, on one thread and on two.
+TEST(OrderTrial, SameSetWhicheverOrderIsTaken)
+{
+    std::mt19937 rng(4242);
+    int weighed = 0, switched = 0;
+    for (int gi = 0; gi < 600; ++gi) {
+        const int n = 2 + static_cast<int>(rng() % 62);
+        const int percent = 3 + static_cast<int>(rng() % 40);
+        const csr_graph g = make_csr(n, random_edges(n, percent, rng));
+        SCOPED_TRACE("graph " + std::to_string(gi) + ", n = " + std::to_string(n) + ", " + std::to_string(percent) +
+                     " %");
+        search_env plain;
+        plain.options.order_trial_nodes = 0;
+        std::vector<unsigned char> expected(static_cast<std::size_t>(n)), chosen(expected.size());
+        const int size = dense_first_met(g, plain, 0, expected.data(), nullptr);
+        search_env trial;
+        trial.options.order_trial_nodes = 1;
+        trial.options.order_trial_dives = 3;
+        trial.options.threads = 1 + gi % 2;
+        trial.options.parallel_min_vertices = 0;
+        trial.options.parallel_trial_nodes = 2;
+        dense_stats stats{0, 0, 0};
+        ASSERT_EQ(dense_first_met(g, trial, 0, chosen.data(), &stats), size);
+        ASSERT_EQ(chosen, expected);
+        weighed += stats.order_weighed;
+        switched += stats.order_switched;
+    }
+    EXPECT_GT(switched, 0);
+    EXPECT_GT(weighed, switched);
 }
 
 } // namespace

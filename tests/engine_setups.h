@@ -97,6 +97,15 @@ inline engine_options by_cliques(engine_options o)
     return o;
 }
 
+// The bitset size search weighed between its two orders after its first
+// node, with a few dives, so that small graphs take either order.
+inline engine_options order_by_trial(engine_options o)
+{
+    o.order_trial_nodes = 1;
+    o.order_trial_dives = 3;
+    return o;
+}
+
 // The exact solver's older branching on induced copies instead of the
 // branch and reduce on one dynamic graph.
 inline engine_options older_branching(engine_options o)
@@ -159,6 +168,8 @@ inline const std::vector<engine_setup> &engine_setups()
         {"dense", routed(route_dense), e | f},
         {"dense_clique_by_clique", by_cliques(routed(route_dense)), e | f},
         {"dense_on_4_threads_after_6_nodes", on_threads(routed(route_dense), 4, 6), e | f},
+        {"dense_order_by_trial", order_by_trial(routed(route_dense)), e | f},
+        {"automatic_order_by_trial_on_2_threads_after_6_nodes", on_threads(order_by_trial(base()), 2, 6), e},
         {"dense_on_8_threads_after_40_nodes", on_threads(routed(route_dense), 8, 40), t},
         // The parallel bitset search's workers handing the rest of a loop to
         // the team at every node, not only when a thread waits.

@@ -21,9 +21,11 @@
 //     follow ascending degree, or node-number order when that gives a
 //     smaller root partition (graphs numbered row by row), or go clique by
 //     clique through a cover by large cliques when that cover comes within a
-//     few percent of the greedy set (planted cliques). A search that
-//     outlasts a short trial runs its top branches on the engine's threads
-//     (work_sharing).
+//     few percent of the greedy set (planted cliques); a class's size search
+//     that outlasts a short trial is weighed again between the measured order
+//     and the clique order by estimates of both trees (dense_first_met). A
+//     search that outlasts a short trial runs its top branches on the
+//     engine's threads (work_sharing).
 //  2. The tie-break (dense_walk): nodes are decided in node-number order,
 //     each decision the enumeration would question asked as a size question
 //     of phase 1's search, unless a witness, an augmenting path, the clique
@@ -34,10 +36,13 @@
 // number of independent sets.
 #include "dense_search.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "bit_rows.h"
 #include "dense_walk.h"
+#include "progress.h"
 #include "searcher.h"
 #include "work_sharing.h"
 
@@ -67,20 +72,111 @@ int maximum(searcher &s, int lower, int stop_at, std::vector<int> &out, bool wei
     return c.best;
 }
 
+// The trial of an order (engine_options::order_trial_nodes): the size
+// search on `rows` for at most `limit` nodes. True when it ended: `set` is
+// then a largest set of the class (vertices of g), at most size_limit.
+// Otherwise `set` is the best one the trial found. Adds its nodes to
+// `nodes`.
+bool size_on_trial(const bit_rows &rows, search_env &env, int size_limit, long long limit, std::vector<int> &set,
+                   long long &nodes)
+{
+    searcher s(rows, env, nullptr);
+    s.node_limit = limit;
+    const int m = rows.size();
+    if (size_limit < 1 || size_limit > m)
+        size_limit = m;
+    std::vector<int> buf;
+    const int g = greedy_independent_set(rows, buf);
+    buf.resize(static_cast<std::size_t>(m));
+    search_context c = search_context::for_class(g, size_limit, buf.data());
+    progress_size(g);
+    bool ended = true;
+    try {
+        if (g < size_limit)
+            search_all(s, c);
+    } catch (const dense_budget_exceeded &) {
+        ended = false;
+    }
+    nodes += s.nodes;
+    set.clear();
+    for (int i = 0; i < c.best; ++i)
+        set.push_back(rows.node_of(buf[static_cast<std::size_t>(i)]));
+    return ended;
+}
+
+bool same_positions(const bit_rows &a, const bit_rows &b)
+{
+    for (int i = 0; i < a.size(); ++i)
+        if (a.node_of(i) != b.node_of(i))
+            return false;
+    return true;
+}
+
 } // namespace
 
+// The positions' order decides how long the search runs, and no rule read
+// off the graph picks the better one: by degree against clique by clique
+// (size-search nodes, one thread), le450_5c takes 735,393 against 124,676,
+// mug100_25 131,021 against 1,743, but le450_15b 477,128 against over 3
+// million, vc-exact_019 116,966 against 383,270, and queen14_14 191 against
+// 5.4 million, with root covers that point the wrong way as often as not.
+// So a size search that outlasts a short trial in the measured order is
+// weighed again: Knuth's estimate of the tree in each order, against the
+// best set the trial found, and the clique order is taken only when its
+// estimate is less than half. The trial's set is where the search starts
+// again. A search that ends within the trial (nearly every class of the
+// first two tiers) is the measured order's, as before.
 int dense_first_met(const csr_graph &g, search_env &env, int size_limit, unsigned char *chosen, dense_stats *stats,
                     long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum,
                     long long size_node_limit)
 {
-    const bit_rows rows = bit_rows::for_search(g, env.options.clique_order);
+    const engine_options &x = env.options;
+    bit_rows rows = bit_rows::for_search(g, x.clique_order);
+    std::vector<int> known;
+    bool known_maximum = false;
+    bool weighed = false, switched = false;
+    long long trial_nodes = 0;
+    if (maximum_set == nullptr && x.clique_order == clique_order_rule::measured && x.order_trial_nodes > 0 &&
+        g.size > 1) {
+        const int nw = rows.words();
+        long long limit = nw <= 8 ? x.order_trial_nodes : std::max(1LL, x.order_trial_nodes * 8 / nw);
+        if (size_node_limit > 0 && size_node_limit < limit)
+            limit = size_node_limit;
+        known_maximum = size_on_trial(rows, env, size_limit, limit, known, trial_nodes);
+        if (!known_maximum && size_node_limit > 0 && trial_nodes >= size_node_limit)
+            throw dense_size_budget_exceeded{};
+        if (!known_maximum) {
+            bit_rows cliques = bit_rows::for_search(g, clique_order_rule::always);
+            if (!same_positions(rows, cliques)) {
+                weighed = true;
+                const int best = static_cast<int>(known.size());
+                long long work = 0;
+                searcher a(rows, env, nullptr);
+                const double by_measured = a.estimate_tree(best, x.order_trial_dives, 1, work);
+                searcher b(cliques, env, nullptr);
+                const double by_cliques = b.estimate_tree(best, x.order_trial_dives, 1, work);
+                trial_nodes += work;
+                if (by_cliques * 2 < by_measured) {
+                    rows = std::move(cliques);
+                    switched = true;
+                }
+            }
+        }
+    }
     searcher s(rows, env, nullptr);
     dense_walk walk(s);
     walk.tie_break_budget = node_limit;
-    walk.size_budget = size_node_limit;
-    const int size = walk.first_met(size_limit, chosen, maximum_set, found_maximum);
+    if (size_node_limit > 0 && !known_maximum) {
+        if (trial_nodes >= size_node_limit)
+            throw dense_size_budget_exceeded{};
+        walk.size_budget = size_node_limit - trial_nodes;
+    }
+    const int size = known_maximum
+        ? walk.first_met(size_limit, chosen, &known, found_maximum)
+        : walk.first_met(size_limit, chosen, maximum_set, found_maximum, known.empty() ? nullptr : &known);
     if (stats != nullptr)
-        *stats = dense_stats{walk.size_nodes, s.nodes - walk.size_nodes, walk.order_queries};
+        *stats = dense_stats{trial_nodes + walk.size_nodes, s.nodes - walk.size_nodes, walk.order_queries, weighed,
+                             switched};
     return size;
 }
 

@@ -20,6 +20,8 @@ struct dense_stats {
     long long size_nodes;
     long long order_nodes;
     int order_queries;
+    bool order_weighed = false;  // the size search outlasted its order trial and both orders were estimated
+    bool order_switched = false; // ... and the clique order was taken
 };
 
 // Thrown by dense_first_met when its node limit is reached.

@@ -201,7 +201,7 @@ bool dense_walk::repair(const node_bitset &p, const node_bitset &witness, int t,
 }
 
 int dense_walk::first_met(int size_limit, unsigned char *chosen, const std::vector<int> *maximum_set,
-                          std::vector<int> *found_maximum)
+                          std::vector<int> *found_maximum, const std::vector<int> *start)
 {
     const int n = rows_.size();
     const int nw = rows_.words();
@@ -221,7 +221,13 @@ int dense_walk::first_met(int size_limit, unsigned char *chosen, const std::vect
             buf.push_back(rows_.pos_of(v));
         alpha = static_cast<int>(buf.size());
     } else {
-        const int g = greedy_independent_set(rows_, buf);
+        int g = greedy_independent_set(rows_, buf);
+        if (start != nullptr && static_cast<int>(start->size()) > g) {
+            buf.clear();
+            for (int v : *start)
+                buf.push_back(rows_.pos_of(v));
+            g = static_cast<int>(buf.size());
+        }
         buf.resize(n);
         search_context c = search_context::for_class(g, size_limit, buf.data());
         progress_size(g);

@@ -25,10 +25,12 @@ public:
 
     // dense_first_met's contract on the searcher's graph: writes the chosen
     // set to chosen (one byte per vertex of the graph) and returns its size.
-    // Throws dense_budget_exceeded, dense_size_budget_exceeded,
+    // `start`, when not null, is an independent set of the graph (vertices),
+    // the incumbent the size search starts from when it beats the greedy
+    // set. Throws dense_budget_exceeded, dense_size_budget_exceeded,
     // std::bad_alloc.
     int first_met(int size_limit, unsigned char *chosen, const std::vector<int> *maximum_set,
-                  std::vector<int> *found_maximum);
+                  std::vector<int> *found_maximum, const std::vector<int> *start = nullptr);
 
     long long tie_break_budget = -1; // nodes the tie-break may spend (< 1: no limit)
     long long size_budget = -1;      // nodes finding the maximum size may spend (< 1: no limit)

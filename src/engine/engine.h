@@ -107,6 +107,10 @@
 //     searcher       the search nodes (reduce, split into components,
 //                    cover, filter, branch); one searcher is one thread's
 //                    scratch
+//     tree_estimate  Knuth's estimate of a search's tree by random dives:
+//                    a class's size search that outlasts a short trial
+//                    takes the positions' order whose tree is smaller
+//                    (dense_search.cpp)
 //     work_sharing   a search that outlasts a short trial, its top branches
 //                    on the threads with one shared incumbent, then the
 //                    rest of a worker's loops handed over on demand

@@ -171,6 +171,11 @@ const std::vector<engine_option> &engine_option_table()
                                             static_cast<long long>(clique_order_rule::always),
                                             "bitset positions clique by clique: never, by the measured rule, always",
                                             "never,measured,always"),
+        knob<&engine_options::order_trial_nodes>("order_trial_nodes", 0, LLONG_MAX,
+                                                 "bitset size-search nodes before its order is weighed again "
+                                                 "(0: never)"),
+        knob<&engine_options::order_trial_dives>("order_trial_dives", 1, 1000000,
+                                                 "... the random paths each order's estimate takes"),
         knob<&engine_options::incremental_bound_after>("incremental_bound_after", 0, LLONG_MAX,
                                                        "the engine's bitset nodes before the incremental MaxSAT bound"),
         knob<&engine_options::threads>("threads", 0, 1024, "threads a search may use (0: the process's count)"),

@@ -237,6 +237,15 @@ struct engine_options {
 
     // ---- The bitset search (dense_search.h) ----
     clique_order_rule clique_order = clique_order_rule::measured;
+    // Under the measured rule, a class's size search that outlasts
+    // order_trial_nodes nodes (divided by a row's words past eight) is
+    // weighed again: Knuth's estimate of its tree, order_trial_dives random
+    // paths each, in the measured order and clique by clique, and the
+    // search starts again in the clique order when that estimate is less
+    // than half the other (dense_search.cpp has the measurements). 0: never.
+    // Tests set 1 and a few dives, so that small graphs take both orders.
+    long long order_trial_nodes = 65536;
+    int order_trial_dives = 128;
     // The MaxSAT filter drops branching vertices above its lowest branching
     // class by an incremental bound only once the engine's searches have
     // spent this many nodes in all: on short runs it costs more than it

@@ -18,6 +18,7 @@
 #define HUEWEAVER_ENGINE_SEARCHER_H
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -165,6 +166,14 @@ public:
     void work_for(work_team *team) { team_ = team; }
     work_team *team() const { return team_; }
     void set_trial_end(long long end) { trial_end_ = end; }
+
+    // Knuth's estimate of the node count of a search of the whole graph for
+    // a set larger than `best`: the mean of `dives` random paths from the
+    // root, each step a search node's reduction, cover and filter
+    // (tree_estimate.cpp). The same seed gives the same estimate. Adds the
+    // steps taken to `work`; leaves the stack as it found it. Throws
+    // std::bad_alloc.
+    double estimate_tree(int best, int dives, std::uint64_t seed, long long &work);
 
     long long nodes = 0;       // search nodes of every search run here
     long long node_limit = -1; // at this many nodes the search gives up (< 1: never)
