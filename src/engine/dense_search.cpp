@@ -117,15 +117,20 @@ bool same_positions(const bit_rows &a, const bit_rows &b)
 // The positions' order decides how long the search runs, and no rule read
 // off the graph picks the better one: by degree against clique by clique
 // (size-search nodes, one thread), le450_5c takes 735,393 against 124,676,
-// mug100_25 131,021 against 1,743, but le450_15b 477,128 against over 3
-// million, vc-exact_019 116,966 against 383,270, and queen14_14 191 against
-// 5.4 million, with root covers that point the wrong way as often as not.
+// mug100_25 131,021 against 1,743, but le450_15b 477,128 (14 s) against
+// not done in 40 s, vc-exact_019 116,966 against 383,270, and queen14_14
+// 191 against 5.4 million, with root covers that point the wrong way as
+// often as not.
 // So a size search that outlasts a short trial in the measured order is
 // weighed again: Knuth's estimate of the tree in each order, against the
 // best set the trial found, and the clique order is taken only when its
 // estimate is less than half. The trial's set is where the search starts
 // again. A search that ends within the trial (nearly every class of the
-// first two tiers) is the measured order's, as before.
+// first two tiers) is the measured order's, as before. Measured on the
+// whole colouring (two threads): le450_5c 3.2 s against 16.5, le450_5d 3.3
+// against 13.5; tiers 1 and 2 and the PACE graphs within 2 %. A trial of
+// 16,384 nodes made DSJC125.1 1.69 times as long (the estimates cost more
+// than the rest of its first class's search).
 int dense_first_met(const csr_graph &g, search_env &env, int size_limit, unsigned char *chosen, dense_stats *stats,
                     long long node_limit, const std::vector<int> *maximum_set, std::vector<int> *found_maximum,
                     long long size_node_limit)
