@@ -124,8 +124,13 @@ bool same_positions(const bit_rows &a, const bit_rows &b)
 // So a size search that outlasts a short trial in the measured order is
 // weighed again: Knuth's estimate of the tree in each order, against the
 // best set the trial found, and the clique order is taken only when its
-// estimate is less than half. The trial's set is where the search starts
-// again. A search that ends within the trial (nearly every class of the
+// estimate is less than a quarter. The estimate can't see an incumbent that
+// is still to grow: on the frb graph vc-exact_111, route forced to the
+// bitset search, classes whose trial ended two below their maximum were
+// estimated 2 to 3.6 times smaller clique by clique and searched 2 to 3
+// times longer that way, where le450_5c and 5d, their trials at the
+// maximum, came out 11.6 and 9.7 times smaller. The trial's set is where
+// the search starts again. A search that ends within the trial (nearly every class of the
 // first two tiers) is the measured order's, as before. Measured on the
 // whole colouring (two threads): le450_5c 3.2 s against 16.5, le450_5d 3.3
 // against 13.5; tiers 1 and 2 and the PACE graphs within 2 %. A trial of
@@ -161,7 +166,7 @@ int dense_first_met(const csr_graph &g, search_env &env, int size_limit, unsigne
                 searcher b(cliques, env, nullptr);
                 const double by_cliques = b.estimate_tree(best, x.order_trial_dives, 1, work);
                 trial_nodes += work;
-                if (by_cliques * 2 < by_measured) {
+                if (by_cliques * 4 < by_measured) {
                     rows = std::move(cliques);
                     switched = true;
                 }

@@ -242,7 +242,8 @@ struct engine_options {
     // weighed again: Knuth's estimate of its tree, order_trial_dives random
     // paths each, in the measured order and clique by clique, and the
     // search starts again in the clique order when that estimate is less
-    // than half the other (dense_search.cpp has the measurements). 0: never.
+    // than a quarter of the other (dense_search.cpp has the measurements).
+    // 0: never.
     // Tests set 1 and a few dives, so that small graphs take both orders.
     long long order_trial_nodes = 65536;
     int order_trial_dives = 128;
