@@ -79,11 +79,24 @@ level &searcher::lv(int d)
 // time; so after 1,024 tries on them, while fewer than one in 64 split,
 // only every 16th such node looks (components still found there are still
 // used). Skipping a split never changes the answer, only the work.
-bool searcher::split_worth_trying(const bit_word *p)
+bool searcher::split_worth_trying(const bit_word *p) { return bits_count(p, nw_) < 64 || worth_trying(split_); }
+
+// Whether expand() should run reduce() on p, by the same sampling. The
+// degree rules take nodes of degree 2 or less, which candidate sets of
+// hundreds of nodes in a graph of degree 80 never have: on vc-exact_111
+// (frb30-15, 1.85 million nodes on one thread) reduce() was a fifth of the
+// time and took nothing at nodes of 64 candidates or more; never reducing
+// there made its size search 0.81 of the time for the same nodes. Sparse
+// graphs, where the rules take nodes at every depth, keep them (without
+// them vc-exact_019's first class took 1.3 times the nodes, mug100_25's
+// 1.2). Skipping a reduction never changes the answer: a node it would
+// take is branched on instead.
+bool searcher::reduce_worth_trying(const bit_word *p) { return bits_count(p, nw_) < 64 || worth_trying(reduce_); }
+
+// After 1,024 tries, while fewer than one in 64 does something, only every
+// 16th is made; a step that starts to pay again is tried every time.
+bool searcher::worth_trying(step_record &s)
 {
-    if (bits_count(p, nw_) < 64)
-        return true;
-    split_record &s = split_;
     const bool trying = s.tries < 1024 || s.hits * 64 >= s.tries || (++s.skipped & 15) == 0;
     if (trying)
         ++s.tries;
@@ -321,7 +334,13 @@ bool searcher::expand(int d, int cnt, search_context &c)
     for (;;) {
         if (!weigh(p, c))
             return leave(false);
-        cnt += reduce(p);
+        if (reduce_worth_trying(p)) {
+            const bool large = bits_count(p, nw_) >= 64;
+            const int taken = reduce(p);
+            if (taken > 0 && large)
+                ++reduce_.hits;
+            cnt += taken;
+        }
         if (record(cnt, c))
             return leave(true);
         if (bits_none(p, nw_))

@@ -185,6 +185,7 @@ private:
     bool record(int cnt, search_context &c);
     int split_components(const bit_word *p, level &L);
     bool split_worth_trying(const bit_word *p);
+    bool reduce_worth_trying(const bit_word *p);
     void hand_over(int d, const search_context &c);
 
     const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
@@ -200,10 +201,14 @@ private:
     std::vector<bit_word> dirty_; // reduce()'s nodes to test again, nw_ words
     clique_cover cover_;
     maxsat_filter filter_;
-    // split_worth_trying()'s record of the candidate sets of 64 nodes or more.
-    struct split_record {
+    // How often an optional step (the split into components, the
+    // reductions) was tried on candidate sets of 64 nodes or more, and how
+    // often it did something: worth_trying() samples it once it rarely does.
+    struct step_record {
         long long tries = 0, hits = 0, skipped = 0;
-    } split_;
+    };
+    static bool worth_trying(step_record &s);
+    step_record split_, reduce_;
     work_team *team_ = nullptr;
     int task_depth_ = 0;       // the depth the running task started at: levels above it are another task's
     long long task_start_ = 0; // `nodes` when it started
