@@ -17,7 +17,7 @@
 //     call for (IncMaxCLQ's incremental bound). Size-preserving reductions
 //     (degree 0, degree 1, degree 2 in a triangle) take forced nodes, and
 //     disconnected candidate sets are split into components (on sets of 64
-//     candidates or more, only while splits still come). The positions
+//     candidates or more, each only while it still does something). The positions
 //     follow ascending degree, or node-number order when that gives a
 //     smaller root partition (graphs numbered row by row), or go clique by
 //     clique through a cover by large cliques when that cover comes within a

@@ -1,10 +1,11 @@
 // The bitset search's nodes (see searcher.h). At each node: size-preserving
-// reductions (degree 0, degree 1, degree 2 in a triangle) take forced nodes;
-// disconnected candidate sets are split into components (on sets of 64
-// candidates or more, only while splits still come), all but the largest
-// solved exactly on their own; the clique cover bounds what is left, a node
-// it forces is taken and the round starts again; the MaxSAT filter drops
-// branching nodes; then the branches, from the highest class down.
+// reductions (degree 0, degree 1, degree 2 in a triangle) take forced nodes
+// (on sets of 64 candidates or more, only while they still take some);
+// disconnected candidate sets are split into components (on such sets,
+// only while splits still come), all but the largest solved exactly on
+// their own; the clique cover bounds what is left, a node it forces is
+// taken and the round starts again; the MaxSAT filter drops branching
+// nodes; then the branches, from the highest class down.
 #include "searcher.h"
 
 #include <algorithm>
