@@ -82,7 +82,8 @@ level &searcher::lv(int d)
 // used). Skipping a split never changes the answer, only the work.
 bool searcher::split_worth_trying(const bit_word *p) { return bits_count(p, nw_) < 64 || worth_trying(split_); }
 
-// Whether expand() should run reduce() on p, by the same sampling. The
+// expand() runs reduce() on sets of 64 candidates or more by the same
+// sampling (reduce_), counting the candidates once for both. The
 // degree rules take nodes of degree 2 or less, which candidate sets of
 // hundreds of nodes in a graph of degree 80 never have: on vc-exact_111
 // (frb30-15, 1.85 million nodes on one thread) reduce() was a fifth of the
@@ -92,9 +93,8 @@ bool searcher::split_worth_trying(const bit_word *p) { return bits_count(p, nw_)
 // them vc-exact_019's first class took 1.3 times the nodes, mug100_25's
 // 1.2). Skipping a reduction never changes the answer: a node it would
 // take is branched on instead.
-bool searcher::reduce_worth_trying(const bit_word *p) { return bits_count(p, nw_) < 64 || worth_trying(reduce_); }
-
-// After 1,024 tries, while fewer than one in 64 does something, only every
+//
+// For both: after 1,024 tries, while fewer than one in 64 does something, only every
 // 16th is made; a step that starts to pay again is tried every time.
 bool searcher::worth_trying(step_record &s)
 {
@@ -335,8 +335,8 @@ bool searcher::expand(int d, int cnt, search_context &c)
     for (;;) {
         if (!weigh(p, c))
             return leave(false);
-        if (reduce_worth_trying(p)) {
-            const bool large = bits_count(p, nw_) >= 64;
+        const bool large = bits_count(p, nw_) >= 64;
+        if (!large || worth_trying(reduce_)) {
             const int taken = reduce(p);
             if (taken > 0 && large)
                 ++reduce_.hits;

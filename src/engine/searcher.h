@@ -185,7 +185,6 @@ private:
     bool record(int cnt, search_context &c);
     int split_components(const bit_word *p, level &L);
     bool split_worth_trying(const bit_word *p);
-    bool reduce_worth_trying(const bit_word *p);
     void hand_over(int d, const search_context &c);
 
     const bit_word *row(int v) const { return adj_ + static_cast<std::size_t>(v) * nw_; }
