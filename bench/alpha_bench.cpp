@@ -102,10 +102,11 @@ int main(int argc, char **argv)
         std::printf(
             "%-24s n %7d alpha %7d seconds %9.3f kernel %7lld branch_nodes %9lld bitset_nodes %9lld "
             "rules deg %lld dom %lld fold %lld twin %lld funnel %lld desk %lld unconf %lld lp %lld cover %lld/%lld "
-            "clauses %lld/%lld (%lld conflicts)\n",
+            "clauses %lld/%lld (%lld conflicts) funnel_searches %lld\n",
             name.c_str(), g.size, alpha, seconds, stats.kernel_vertices, stats.branch_nodes, stats.search_nodes,
             r.degree, r.dominance, r.fold, r.twin, r.funnel, r.desk, r.unconfined, r.lp, stats.cover_prunes,
-            stats.cover_bounds, stats.cover_sat_settled, stats.cover_sats, stats.cover_sat_conflicts);
+            stats.cover_bounds, stats.cover_sat_settled, stats.cover_sats, stats.cover_sat_conflicts,
+            stats.funnel_searches);
         std::fflush(stdout);
     }
     return status;

@@ -260,12 +260,14 @@ int main(int argc, char **argv)
                     st.sparse.exact.local_search_wins, st.sparse.exact.cover_sats, st.sparse.exact.cover_sat_settled,
                     st.sparse.exact.cover_sat_conflicts, st.dense_gave_up ? " (dense gave up)" : "");
             if (verbose && st.sparse.logged > 0)
-                std::printf("    log: decisions %lld, questions %lld (yes %lld), deletions %lld, invalidated %lld, "
-                            "resurrected %lld, operations %lld, kernel solves %lld (%lld vertices), undone %lld\n",
-                            st.sparse.logged, st.sparse.log_questions, st.sparse.log_questions_yes,
-                            st.sparse.log.deletions, st.sparse.log.invalidated, st.sparse.log.resurrected,
-                            st.sparse.log.operations, st.sparse.log.kernel_solves, st.sparse.log.kernel_vertices,
-                            st.sparse.log.undone);
+                std::printf(
+                    "    log: decisions %lld, questions %lld (yes %lld), deletions %lld, invalidated %lld, "
+                    "resurrected %lld, operations %lld, kernel solves %lld (%lld vertices, cheap questions %lld), "
+                    "undone %lld\n",
+                    st.sparse.logged, st.sparse.log_questions, st.sparse.log_questions_yes, st.sparse.log.deletions,
+                    st.sparse.log.invalidated, st.sparse.log.resurrected, st.sparse.log.operations,
+                    st.sparse.log.kernel_solves, st.sparse.log.kernel_vertices, st.sparse.log.cheap_questions,
+                    st.sparse.log.undone);
             if (verbose && st.sparse.cover.components > 0)
                 std::printf(
                     "    clauses: components %lld, decisions %lld, questions %lld (yes %lld, by exchanges %lld), "

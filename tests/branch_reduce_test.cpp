@@ -337,6 +337,8 @@ TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
         [&](int gi) {
             engine_options options = branched_to_the_end();
             options.branch_reduce_rules = variants[static_cast<std::size_t>(gi) % variants.size()];
+            // The variants' rules exactly: no funnel for few triangles.
+            options.funnel_triangle_percent = 0;
             options.local_search_steps = gi % 2 == 0 ? 0 : 100;
             options.bipartite = gi % 3 != 0;
             options.branch_satellites = gi % 7 != 0;
@@ -349,6 +351,37 @@ TEST(BranchReduceSearch, HonoursTheContractWithEachRuleOff)
     if (held) {
         EXPECT_GT(total.satellites, 0);
         EXPECT_GT(total.satellite_skips, 0);
+    }
+}
+
+// The funnel taken for a kernel's few triangles: wherever a sampled vertex
+// is outside a triangle (100 %), on one thread and shared out, the contract
+// holds and the searches take it and reduce by it; at 0 % none does.
+TEST(BranchReduceSearch, TakesTheFunnelOnKernelsWithFewTriangles)
+{
+    for (const int percent : {100, 0}) {
+        SCOPED_TRACE(percent);
+        exact_stats total;
+        const bool held = contract_on_random_graphs(
+            785, 300,
+            [&](int gi) {
+                engine_options options = branched_to_the_end();
+                options.funnel_triangle_percent = percent;
+                options.threads = gi % 2 == 0 ? 1 : 3;
+                options.parallel_min_vertices = 0;
+                options.hand_over_every_node = true;
+                return options;
+            },
+            &total);
+        if (!held)
+            return;
+        if (percent > 0) {
+            EXPECT_GT(total.funnel_searches, 0);
+            EXPECT_GT(total.branch_rules.funnel, 0);
+        } else {
+            EXPECT_EQ(total.funnel_searches, 0);
+            EXPECT_EQ(total.branch_rules.funnel, 0);
+        }
     }
 }
 

@@ -121,6 +121,8 @@ inline engine_options dynamic_branching(branch_rules rules)
     engine_options o = branching(sparse(true, true, true, false));
     o.branch_dense_vertices = 0;
     o.branch_reduce_rules = rules;
+    // Exactly these rules: no funnel taken for a kernel's few triangles.
+    o.funnel_triangle_percent = 0;
     return o;
 }
 
@@ -198,6 +200,14 @@ inline const std::vector<engine_setup> &engine_setups()
         {"sparse_branch_and_reduce_on_3_threads_handing_over_at_every_node",
          on_threads(set(branching(sparse(true, true, true, false)), &engine_options::hand_over_every_node, true), 3, 0),
          e | f},
+        // The funnel taken by every branch and reduce whose kernel has a
+        // sampled vertex outside a triangle, and by none.
+        {"sparse_branch_and_reduce_funnel_wherever_a_vertex_has_no_triangle_on_2_threads",
+         on_threads(set(branching(sparse(true, true, true, false)), &engine_options::funnel_triangle_percent, 100), 2,
+                    0),
+         e | f},
+        {"sparse_branch_and_reduce_funnel_never",
+         set(branching(sparse(true, true, true, false)), &engine_options::funnel_triangle_percent, 0), e},
         {"sparse_branching_without_reductions", branching(sparse(false, false, false, false)), e},
         {"sparse_branching_without_reductions_on_8_threads",
          on_threads(branching(sparse(false, false, false, false)), 8, 0), e},
@@ -285,6 +295,19 @@ inline const std::vector<engine_setup> &engine_setups()
         // The tie-break's loose components: each question an exact search
         // (no reduction log); every loose component walked by clauses where
         // a cover proves its witness; none walked.
+        // Every question of the reduction log asked as a cheap one: with no
+        // local search (the greedy set alone), and on two threads with a
+        // few steps.
+        {"sparse_reduction_log_questions_all_cheap",
+         set(set(sparse(true, true, true, true), &engine_options::question_cheap_after, 0LL),
+             &engine_options::question_cheap_nodes, LLONG_MAX),
+         e | f},
+        {"automatic_reduction_log_questions_all_cheap_with_a_few_steps_on_2_threads",
+         on_threads(set(set(set(base(), &engine_options::question_cheap_after, 0LL),
+                            &engine_options::question_cheap_nodes, LLONG_MAX),
+                        &engine_options::question_local_search_steps, 50LL),
+                    2, 0),
+         e},
         {"sparse_tie_break_without_the_reduction_log",
          set(sparse(true, true, true, true), &engine_options::reduction_log, false), e | f},
         {"sparse_cover_walk_on_every_loose_component",

@@ -27,13 +27,14 @@ constexpr int root_cover_steps = 200;
 } // namespace
 
 branch_search::branch_search(const csr_graph &g, search_env &env, exact_stats &stats)
-    : env_(env), options_(env.options), stats_(stats)
+    : env_(env), options_(env.options), stats_(stats), rules_(env.options.branch_reduce_rules)
 {
     graph_.load(g);
 }
 
 branch_search::branch_search(branch_graph &&state, cover_weights &&weights, search_env &env, exact_stats &stats)
-    : env_(env), options_(env.options), stats_(stats), graph_(std::move(state)), cover_weights_(std::move(weights))
+    : env_(env), options_(env.options), stats_(stats), graph_(std::move(state)),
+      rules_(env.options.branch_reduce_rules), cover_weights_(std::move(weights))
 {}
 
 bool branch_search::small_or_dense(int vertices, long long edges) const
@@ -171,6 +172,7 @@ int branch_search::solve_part(const csr_graph &part, int lower, int stop_at, std
         return lower;
     }
     branch_search inner(part, env_, stats_);
+    inner.rules_ = rules_;
     return inner.run(lower, stop_at, out, false);
 }
 
@@ -315,6 +317,59 @@ bool branch_search::settled_by_clauses(const std::vector<int> &root_set)
     return settled;
 }
 
+namespace {
+
+// Whether fewer than `percent` of a sample of g's alive vertices (1,024,
+// spread evenly over the alive ones) lie in a triangle, looked for among
+// their first 16 alive neighbours.
+bool few_in_triangles(const branch_graph &g, int percent)
+{
+    std::vector<int> alive;
+    for (int v = 0; v < g.size(); ++v)
+        if (g.is_alive(v))
+            alive.push_back(v);
+    const int count = static_cast<int>(alive.size());
+    const int samples = std::min(count, 1024);
+    int in_triangle = 0;
+    std::vector<int> near;
+    for (int i = 0; i < samples; ++i) {
+        const int v = alive[at(static_cast<int>(static_cast<long long>(i) * count / samples))];
+        near.clear();
+        for (int u : g.row(v))
+            if (g.is_alive(u) && near.size() < 16)
+                near.push_back(u);
+        bool found = false;
+        for (std::size_t a = 0; a < near.size() && !found; ++a)
+            for (std::size_t b = a + 1; b < near.size() && !found; ++b)
+                found = g.adjacent(near[a], near[b]);
+        in_triangle += found;
+    }
+    return in_triangle * 100 < percent * samples;
+}
+
+} // namespace
+
+// At the root, after the first reduction: where the options leave the
+// funnel out and the kernel has few triangles, every node takes it from
+// here on, and the kernel is reduced again with it. A funnel (v with a
+// neighbour u such that N(v) - u is a clique) needs a triangle unless v
+// has degree 2, and what keeps it off by default is the edges it adds
+// across the cliques of the SAT graphs' kernels, on which their clique
+// covers and so the bitset search's bounds rest: kernels with few
+// triangles have few cliques to spoil, and on the road networks' (11 to
+// 16 % of their vertices in triangles) it is the rule that pays most.
+void branch_search::take_funnel_if_apt()
+{
+    if (rules_.funnel || options_.funnel_triangle_percent <= 0 || graph_.alive() == 0)
+        return;
+    if (!few_in_triangles(graph_, options_.funnel_triangle_percent))
+        return;
+    rules_.funnel = true;
+    ++stats_.funnel_searches;
+    graph_.touch_all();
+    graph_.reduce(rules_, stats_.branch_rules);
+}
+
 // One search node: reduce, then settle or branch; the graph is restored
 // on return. Shared out, it first hands a part of its tree to a thread
 // that waits for work, if one does.
@@ -329,7 +384,7 @@ void branch_search::node()
         return;
     ++stats_.branch_nodes;
     const std::size_t mark = graph_.mark();
-    graph_.reduce(options_.branch_reduce_rules, stats_.branch_rules);
+    graph_.reduce(rules_, stats_.branch_rules);
     branch_at_node();
     graph_.undo(mark);
 }
@@ -394,7 +449,9 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
     stop_at_ = stop_at;
     best_set_.clear();
     done_ = false;
-    graph_.reduce(options_.branch_reduce_rules, stats_.branch_rules);
+    graph_.reduce(rules_, stats_.branch_rules);
+    if (root)
+        take_funnel_if_apt();
     if (root)
         stats_.kernel_vertices += graph_.alive();
     std::vector<int> found;

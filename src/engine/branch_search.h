@@ -69,6 +69,7 @@ private:
     bool satellites(int v, std::vector<int> &out) const;
     static void take_second_side(branch_graph &graph, const pending_side &side);
     bool small_or_dense(int vertices, long long edges) const;
+    void take_funnel_if_apt();
     bool tight_to_bitset_search();
     bool settled_by_clauses(const std::vector<int> &root_set);
     int fractional_bound(int enough, int steps);
@@ -85,6 +86,10 @@ private:
     const engine_options &options_;
     exact_stats &stats_;
     branch_graph graph_;
+    // The reductions every node applies: the options' own, with the funnel
+    // added when the root's kernel asks for it (take_funnel_if_apt); the
+    // components' searches and the parts shared out inherit them.
+    branch_rules rules_;
     // The incumbent: best_ is the largest size known, best_set_ a set of
     // that size when it is more than the question's lower bound. In a
     // search shared out best_ also takes in the other threads' sizes

@@ -107,6 +107,12 @@ const std::vector<engine_option> &engine_option_table()
                                               "bitset nodes before a question gets the clique LP (0: at once)"),
         knob<&engine_options::local_search_steps>("local_search_steps", 0, LLONG_MAX,
                                                   "local-search perturbations before a clique LP"),
+        knob<&engine_options::question_local_search_steps>("question_local_search_steps", 0, LLONG_MAX,
+                                                           "... in the reduction log's questions once they are cheap"),
+        knob<&engine_options::question_cheap_nodes>("question_cheap_nodes", 0, LLONG_MAX,
+                                                    "... cheap: fewer search nodes each than this, on average"),
+        knob<&engine_options::question_cheap_after>("question_cheap_after", 0, LLONG_MAX,
+                                                    "... over the class's questions once there are this many"),
         knob<&engine_options::branch_reduce>(
             "branch_reduce", 0, 1, "branch and reduce on one dynamic graph, or the older branching", "off,on"),
         rule_knob<&engine_options::branch_reduce_rules, &branch_rules::degree>("branch_degree",
@@ -119,6 +125,9 @@ const std::vector<engine_option> &engine_option_table()
                                                                              "branch and reduce: twins of degree 3"),
         rule_knob<&engine_options::branch_reduce_rules, &branch_rules::funnel>("branch_funnel",
                                                                                "branch and reduce: funnels"),
+        knob<&engine_options::funnel_triangle_percent>(
+            "funnel_triangle_percent", 0, 100,
+            "... and on kernels with fewer than this % of sampled vertices in triangles (0: never)"),
         rule_knob<&engine_options::branch_reduce_rules, &branch_rules::desk>("branch_desk", "branch and reduce: desks"),
         rule_knob<&engine_options::branch_reduce_rules, &branch_rules::unconfined>(
             "branch_unconfined", "branch and reduce: unconfined vertices"),

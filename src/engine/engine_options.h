@@ -117,6 +117,19 @@ struct engine_options {
     // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78
     // take 10,000 (about 20 ms on 450 nodes).
     long long local_search_steps = 10000;
+    // ... but question_local_search_steps in the reduction log's questions
+    // (reduction_log_components.cpp: whether a component a deletion changed
+    // still reaches what the class needs of it) once the class's questions
+    // have taken fewer than question_cheap_nodes search nodes each on
+    // average (after question_cheap_after of them). Most such questions are answered no,
+    // where an incumbent gains nothing, and where they are cheap the local
+    // search is most of their time: BAY's first class (10,262 kernel
+    // solves of about 70 nodes each) 61 s with no steps, 68 s with 1,000,
+    // 107 s with 10,000. Where each takes many nodes, the incumbent pays:
+    // le450_25d's (about 60,000 nodes each) take 7 % longer without it.
+    long long question_local_search_steps = 0;
+    long long question_cheap_nodes = 1000;
+    long long question_cheap_after = 16;
     // Components that are neither bipartite nor taken by the bitset search
     // go to the branch and reduce on one dynamic graph (branch_reduce.h)
     // instead of exact_mis.cpp's branching on induced copies; false keeps
@@ -126,6 +139,16 @@ struct engine_options {
     bool branch_reduce = true;
     // Its reductions (default all but the funnel; tests switch each off).
     branch_rules branch_reduce_rules;
+    // ... and the funnel taken all the same by a search whose first kernel
+    // has fewer than funnel_triangle_percent of a sample of its vertices in
+    // a triangle (0: the funnel only by branch_reduce_rules). The funnel's
+    // new edges spoil the clique covers of the SAT graphs' kernels (every
+    // vertex there in a triangle, 72 to 100 %, as on facebook_combined's),
+    // but the road networks' kernels (degree 3.7, 11 to 16 % in triangles)
+    // shrink by a quarter with it and their searches far more: BAY's
+    // maximum set in 9.5 s against 236 s without (alpha_bench, two
+    // threads; bench/RESULTS.md).
+    int funnel_triangle_percent = 40;
     // A graph that branch_reduce's reductions leave with at most
     // branch_dense_vertices vertices (0 to 4096: the bitset matrix) whose
     // greedy clique cover is within branch_dense_gap_percent (0 to 100) of

@@ -193,6 +193,7 @@ void add_stats(exact_stats &to, const exact_stats &from)
     to.largest_search = std::max(to.largest_search, from.largest_search);
     to.branch_nodes += from.branch_nodes;
     to.parts_handed_over += from.parts_handed_over;
+    to.funnel_searches += from.funnel_searches;
     to.cover_bounds += from.cover_bounds;
     to.cover_prunes += from.cover_prunes;
     to.satellites += from.satellites;

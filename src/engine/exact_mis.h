@@ -22,6 +22,7 @@ struct exact_stats {
     int largest_search = 0;          // vertices of the largest of them
     long long branch_nodes = 0;      // nodes of the branch and reduce
     long long parts_handed_over = 0; // of the branch and reduce, to another thread
+    long long funnel_searches = 0;   // its searches that took the funnel for their kernel's few triangles
     long long cover_bounds = 0;      // branch nodes that tried a fractional cover
     long long cover_prunes = 0;      // of them, pruned by it
     long long satellites = 0;        // vertices taken with a branching vertex as its satellites

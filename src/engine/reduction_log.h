@@ -55,6 +55,7 @@ struct reduction_log_stats {
     long long operations = 0;      // operations logged, the first reduction's included
     long long kernel_solves = 0;   // kernel components solved exactly
     long long kernel_vertices = 0; // their vertices
+    long long cheap_questions = 0; // solves asked with the cheap questions' local search
     long long undone = 0;          // deletions undone
     long long carried = 0;         // deletions whose set was carried over, nothing solved
 };
@@ -176,6 +177,10 @@ private:
     int taken_ = 0;        // valid takes
     int first_new_op_ = 0; // the first op the current deletion logged
     int kernel_alpha_ = 0; // sum over live components
+    // The questions asked of components so far, and their search nodes:
+    // whether they are cheap (engine_options::question_cheap_nodes).
+    long long questions_ = 0;
+    long long question_nodes_ = 0;
 
     std::vector<trail_entry> trail_;
     std::vector<int> queue_; // vertices to look at again

@@ -9,6 +9,26 @@
 
 namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// For the span of one question, the engine's local searches take the
+// cheap questions' steps (question_local_search_steps, with its
+// measurement). Every search of the question runs within the span, its
+// threads included, so none reads the options as they change.
+class question_steps {
+public:
+    explicit question_steps(search_env &env) : env_(env), saved_(env.options.local_search_steps)
+    {
+        env_.options.local_search_steps = env_.options.question_local_search_steps;
+    }
+    ~question_steps() { env_.options.local_search_steps = saved_; }
+    question_steps(const question_steps &) = delete;
+    question_steps &operator=(const question_steps &) = delete;
+
+private:
+    search_env &env_;
+    long long saved_;
+};
+
 } // namespace
 
 // Collects in region_ what the changes on the trail since `from` ask to be
@@ -123,7 +143,22 @@ bool reduction_log::solve_components(int need)
             stats_.kernel_vertices += size;
             induce(g_, members_.data() + k.begin, size, local_of_, sub_);
             found_.clear();
-            exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
+            if (lower > 0) {
+                const long long before = exact_.branch_nodes + exact_.search_nodes;
+                const bool cheap = questions_ >= options_.question_cheap_after &&
+                    (questions_ == 0 || question_nodes_ / questions_ < options_.question_cheap_nodes);
+                if (cheap) {
+                    const question_steps steps(env_);
+                    ++stats_.cheap_questions;
+                    exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
+                } else {
+                    exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
+                }
+                ++questions_;
+                question_nodes_ += exact_.branch_nodes + exact_.search_nodes - before;
+            } else {
+                exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
+            }
         }
         for (int i = k.begin; i < k.end; ++i)
             set_in_set(members_[at(i)], 0);
