@@ -24,7 +24,8 @@
 // set of g with more than `lower` members, stopping at one of stop_at
 // (stop_at < 1: no early stop); the size returned is alpha(g) when it is
 // more than lower and less than stop_at. lower >= 0. Uses env's
-// branch_reduce_rules, the bitset search's thresholds and
+// branch_reduce_rules (and the funnel where the kernel has few triangles:
+// funnel_triangle_percent), the bitset search's thresholds and
 // local_search_steps; env's count of search nodes grows by the bitset
 // search's. Throws std::bad_alloc.
 int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,

@@ -36,7 +36,8 @@
 //                 the kernel components it changes are solved again; a
 //                 decision that agrees with the log's set costs no search
 //                 (the log's upkeep; its kernel's components, grouped
-//                 again and solved, in reduction_log_components)
+//                 again and solved, in reduction_log_components: once a
+//                 class's questions prove cheap, without a local search)
 //   cover_walk    loose components whose kernel stays large and whose
 //                 witness a cover by cliques proves maximum: decisions by
 //                 exchange chains against the cover, the rest asked of
@@ -57,7 +58,8 @@
 //                 bipartite nor small or dense: branch and reduce on one
 //                 dynamic graph with an undo trail (branch_graph; its
 //                 rules in branch_rule_*.cpp: degree, dominance, fold,
-//                 twin, funnel, desk, unconfined, the LP's crown), LP and
+//                 twin, funnel (on kernels with few triangles: the road
+//                 networks'), desk, unconfined, the LP's crown), LP and
 //                 clique-cover bounds, and on kernels where it comes close
 //                 to the set found a fractional cover by cliques; mirrors
 //                 or satellites, components apart; small kernels with a
