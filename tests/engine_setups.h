@@ -302,6 +302,10 @@ inline const std::vector<engine_setup> &engine_setups()
          set(set(sparse(true, true, true, true), &engine_options::question_cheap_after, 0LL),
              &engine_options::question_cheap_nodes, LLONG_MAX),
          e | f},
+        // The parts a branch and reduce falls into searched with the full
+        // local search, as its root is.
+        {"sparse_branch_and_reduce_parts_with_the_full_local_search",
+         set(branching(sparse(true, true, true, false)), &engine_options::part_local_search_steps, 1000000LL), e},
         {"automatic_reduction_log_questions_all_cheap_with_a_few_steps_on_2_threads",
          on_threads(set(set(set(base(), &engine_options::question_cheap_after, 0LL),
                             &engine_options::question_cheap_nodes, LLONG_MAX),

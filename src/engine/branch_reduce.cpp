@@ -461,7 +461,12 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
         whole_alive_graph(vertices, kernel);
         ++stats_.local_searches;
         const int stop = stop_at >= 1 ? std::max(1, stop_at - graph_.offset()) : 0;
-        local_search_set(kernel, options_.local_search_steps, stop, found);
+        // A part the search fell into already has the parent's incumbent to
+        // beat, and it may be one of thousands (part_local_search_steps).
+        const long long steps = root
+            ? options_.local_search_steps
+            : std::min(options_.local_search_steps, options_.part_local_search_steps * graph_.alive());
+        local_search_set(kernel, steps, stop, found);
         for (int &x : found)
             x = vertices[at(x)];
         const int before = best_;

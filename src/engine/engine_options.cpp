@@ -113,6 +113,8 @@ const std::vector<engine_option> &engine_option_table()
                                                     "... cheap: fewer search nodes each than this, on average"),
         knob<&engine_options::question_cheap_after>("question_cheap_after", 0, LLONG_MAX,
                                                     "... over the class's questions once there are this many"),
+        knob<&engine_options::part_local_search_steps>(
+            "part_local_search_steps", 0, 1000000, "... per vertex, at most, in a part a branch and reduce falls into"),
         knob<&engine_options::branch_reduce>(
             "branch_reduce", 0, 1, "branch and reduce on one dynamic graph, or the older branching", "off,on"),
         rule_knob<&engine_options::branch_reduce_rules, &branch_rules::degree>("branch_degree",

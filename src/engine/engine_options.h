@@ -130,6 +130,13 @@ struct engine_options {
     long long question_local_search_steps = 0;
     long long question_cheap_nodes = 1000;
     long long question_cheap_after = 16;
+    // ... and at most part_local_search_steps per vertex in a component
+    // that the branch and reduce falls into below its root: BAY's maximum
+    // set (one thread, the same nodes within 2 %) 13.8 s with the full
+    // steps, 11.8 s with 32 a vertex, 9.8 s with 8, 8.2 s with 4, 8.1 s
+    // with 2; the road networks' searches fall apart into thousands of
+    // such parts.
+    long long part_local_search_steps = 4;
     // Components that are neither bipartite nor taken by the bitset search
     // go to the branch and reduce on one dynamic graph (branch_reduce.h)
     // instead of exact_mis.cpp's branching on induced copies; false keeps
