@@ -317,38 +317,6 @@ bool branch_search::settled_by_clauses(const std::vector<int> &root_set)
     return settled;
 }
 
-namespace {
-
-// Whether fewer than `percent` of a sample of g's alive vertices (1,024,
-// spread evenly over the alive ones) lie in a triangle, looked for among
-// their first 16 alive neighbours.
-bool few_in_triangles(const branch_graph &g, int percent)
-{
-    std::vector<int> alive;
-    for (int v = 0; v < g.size(); ++v)
-        if (g.is_alive(v))
-            alive.push_back(v);
-    const int count = static_cast<int>(alive.size());
-    const int samples = std::min(count, 1024);
-    int in_triangle = 0;
-    std::vector<int> near;
-    for (int i = 0; i < samples; ++i) {
-        const int v = alive[at(static_cast<int>(static_cast<long long>(i) * count / samples))];
-        near.clear();
-        for (int u : g.row(v))
-            if (g.is_alive(u) && near.size() < 16)
-                near.push_back(u);
-        bool found = false;
-        for (std::size_t a = 0; a < near.size() && !found; ++a)
-            for (std::size_t b = a + 1; b < near.size() && !found; ++b)
-                found = g.adjacent(near[a], near[b]);
-        in_triangle += found;
-    }
-    return in_triangle * 100 < percent * samples;
-}
-
-} // namespace
-
 // At the root, after the first reduction: where the options leave the
 // funnel out and the kernel has few triangles, every node takes it from
 // here on, and the kernel is reduced again with it. A funnel (v with a
@@ -362,7 +330,10 @@ void branch_search::take_funnel_if_apt()
 {
     if (rules_.funnel || options_.funnel_triangle_percent <= 0 || graph_.alive() == 0)
         return;
-    if (!few_in_triangles(graph_, options_.funnel_triangle_percent))
+    std::vector<int> vertices;
+    csr_graph kernel;
+    whole_alive_graph(vertices, kernel);
+    if (many_in_triangles(kernel, options_.funnel_triangle_percent))
         return;
     rules_.funnel = true;
     ++stats_.funnel_searches;
@@ -450,10 +421,10 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
     best_set_.clear();
     done_ = false;
     graph_.reduce(rules_, stats_.branch_rules);
-    if (root)
+    if (root) {
         take_funnel_if_apt();
-    if (root)
         stats_.kernel_vertices += graph_.alive();
+    }
     std::vector<int> found;
     if (graph_.alive() >= local_search_min_vertices && options_.local_search_steps > 0) {
         std::vector<int> vertices;

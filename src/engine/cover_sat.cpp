@@ -115,32 +115,6 @@ int pair_up(const csr_graph &g, std::vector<int> &clique_of, int count)
     }
 }
 
-// Whether `percent` or more of a sample of g's vertices (1,024, spread
-// evenly) lie in a triangle, looked for among their first 16 neighbours:
-// on the graphs of formulas every clause vertex does (vc-exact_131 87 %,
-// vc-exact_089 57 %), on trees and grids none, and the partition into
-// cliques that would follow costs more there than the whole colouring's
-// tenth (random trees of 10^6 nodes: 2.0 s against 1.2 without it).
-// percent 0 takes every graph.
-bool many_in_triangles(const csr_graph &g, int percent)
-{
-    if (percent <= 0)
-        return true;
-    const int samples = std::min(g.size, 1024);
-    int in_triangle = 0;
-    for (int i = 0; i < samples; ++i) {
-        const int v = static_cast<int>(static_cast<long long>(i) * g.size / samples);
-        // Offsetting only within the row: an edgeless graph's rows are null.
-        const int *first = g.begin(v), *last = first + std::min<std::ptrdiff_t>(g.end(v) - first, 16);
-        bool found = false;
-        for (const int *a = first; a != last && !found; ++a)
-            for (const int *b = a + 1; b != last && !found; ++b)
-                found = std::binary_search(g.begin(*a), g.end(*a), *b);
-        in_triangle += found;
-    }
-    return in_triangle * 100 >= percent * samples;
-}
-
 } // namespace
 
 int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector<int> &clique_of)
@@ -213,7 +187,9 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
 // exactly are refuted by the elimination alone, at once: as-caida 0.1 %
 // above (22,816 against 22,791, alpha 22,792), ca-CondMat 0.5 %,
 // email-Enron 0.3 %, the road network NY 5.7 %. facebook_combined, 16 %
-// above, is not tried.
+// above, is not tried. Nor are graphs with few triangles: the partition
+// into cliques would cost more there than the whole colouring's tenth
+// (random trees of 10^6 nodes: 2.0 s against 1.2 without it).
 int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::vector<int> &out, exact_stats &stats,
                       std::vector<int> *partition)
 {

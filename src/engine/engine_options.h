@@ -217,7 +217,7 @@ struct engine_options {
     // ca-CondMat 37 % (measured in cover_sat.cpp). Tests use 100.
     int class_sat_alone_percent = 5;
     // ... and when at least class_sat_triangle_percent of a sample of its
-    // vertices lie in triangles (cover_sat.cpp, many_in_triangles); 0
+    // vertices lie in triangles (graph_view.h, many_in_triangles); 0
     // (tests): every graph.
     int class_sat_triangle_percent = 25;
 

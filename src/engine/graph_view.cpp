@@ -93,3 +93,22 @@ void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out)
         out[static_cast<std::size_t>(v)] = s;
     }
 }
+
+bool many_in_triangles(const csr_graph &g, int percent)
+{
+    if (percent <= 0)
+        return true;
+    const int samples = std::min(g.size, 1024);
+    int in_triangle = 0;
+    for (int i = 0; i < samples; ++i) {
+        const int v = static_cast<int>(static_cast<long long>(i) * g.size / samples);
+        // Offsetting only within the row: an edgeless graph's rows are null.
+        const int *first = g.begin(v), *last = first + std::min<std::ptrdiff_t>(g.end(v) - first, 16);
+        bool found = false;
+        for (const int *a = first; a != last && !found; ++a)
+            for (const int *b = a + 1; b != last && !found; ++b)
+                found = std::binary_search(g.begin(*a), g.end(*a), *b);
+        in_triangle += found;
+    }
+    return in_triangle * 100 >= percent * samples;
+}

@@ -53,4 +53,11 @@ inline std::uint64_t vertex_sketch(int v)
 // std::bad_alloc.
 void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out);
 
+// Whether `percent` or more of a sample of g's vertices (1,024, spread
+// evenly) lie in a triangle, looked for among their first 16 neighbours;
+// percent 0 takes every graph. On the graphs of formulas every clause
+// vertex does (vc-exact_131 87 %, vc-exact_089 57 %), on trees and grids
+// none, on the road networks' kernels 11 to 16 %.
+bool many_in_triangles(const csr_graph &g, int percent);
+
 #endif

@@ -6,6 +6,7 @@
 #include "reduction_log.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
@@ -143,21 +144,21 @@ bool reduction_log::solve_components(int need)
             stats_.kernel_vertices += size;
             induce(g_, members_.data() + k.begin, size, local_of_, sub_);
             found_.clear();
-            if (lower > 0) {
-                const long long before = exact_.branch_nodes + exact_.search_nodes;
-                const bool cheap = questions_ >= options_.question_cheap_after &&
-                    (questions_ == 0 || question_nodes_ / questions_ < options_.question_cheap_nodes);
+            const bool question = lower > 0;
+            const bool cheap = question && questions_ >= options_.question_cheap_after &&
+                (questions_ == 0 || question_nodes_ / questions_ < options_.question_cheap_nodes);
+            const long long before = exact_.branch_nodes + exact_.search_nodes;
+            {
+                std::optional<question_steps> steps;
                 if (cheap) {
-                    const question_steps steps(env_);
+                    steps.emplace(env_);
                     ++stats_.cheap_questions;
-                    exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
-                } else {
-                    exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
                 }
+                exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
+            }
+            if (question) {
                 ++questions_;
                 question_nodes_ += exact_.branch_nodes + exact_.search_nodes - before;
-            } else {
-                exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
             }
         }
         for (int i = k.begin; i < k.end; ++i)
