@@ -18,13 +18,22 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // (9,657). Without one, the diminishing steps 0.5 / |g| / sqrt(1 + k / 100).
 constexpr double polyak_slack = 2.0;
 
-// A bound still this far above the size to beat after this many steps
-// rarely gets below it in the rest: the steps end there. On that kernel
-// (one thread, two runs each): 10.5 and 12.3 s without, 8.5 and 8.1 s with
-// 60 and 5 (4,583 nodes against 4,537), 9.2 and 8.5 s with 80 and 3, and
-// 40 and 3 gave up too soon (12,355 nodes).
-constexpr int give_up_step = 60;
-constexpr double give_up_gap = 5.0;
+// A bound still more than give_up_gap above the size to beat after
+// give_up_step steps, and further above it than the steps left would take
+// it at the pace of the steps so far, rarely gets below it: the steps end
+// there. Calls that prune reach their target within about 20 steps or sit
+// within 2 of it after 10 on the graphs measured; the pace test keeps the
+// larger kernels whose bound is still falling fast. Logged over BAY's first
+// class (30,352 bounds, 10,522 of them pruning) and email-Enron's third
+// (6,160, 2,643 pruning) at 60 steps a node: the rule skips 44 and 23 % of
+// the steps' work and would have lost none of the prunes; after 10 steps
+// with a gap of 3 alone it would have lost 367 of Enron's; a gap of 5
+// after 60 steps, the rule before, never fires at 60 steps a node.
+// Measured (15-core VM, side by side): BAY's maximum set 8.2 s against 7.6
+// (one thread, 1.3 % more nodes), its first class 57.3 s against 55.1 (two
+// threads), Enron's third class 10.4 s against 9.7.
+constexpr int give_up_step = 10;
+constexpr double give_up_gap = 3.0;
 
 // A memory of weights (cover_weights) holds at most this many entries per
 // clique of the latest bound, plus this many.
@@ -122,6 +131,7 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
     std::vector<double> best_y;
     double slack = polyak_slack;
     int stalled = 0; // steps since best last fell
+    double first_f = 0;
     for (int step = 0; step < steps; ++step) {
         std::fill(cover.begin(), cover.end(), 0.0);
         double f = 0;
@@ -145,7 +155,10 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
         }
         if (best < stop_below)
             break;
-        if (stop_below > 0 && step == give_up_step && best > stop_below + give_up_gap)
+        if (step == 0)
+            first_f = f;
+        if (stop_below > 0 && step == give_up_step && best > stop_below + give_up_gap &&
+            best - stop_below > (first_f - best) / give_up_step * (steps - give_up_step))
             break;
         // A subgradient of f at y: 1 less the members short of cover 1,
         // projected on y >= 0.
