@@ -254,6 +254,24 @@ inline const std::vector<engine_setup> &engine_setups()
                  &engine_options::hand_over_every_node, true),
              3, 0),
          e | f},
+        // The fractional cover only where it meets the set exactly, so that
+        // most searches refuse it, with no rules of the branch and reduce's
+        // own, so that its parts keep vertices: the parts keeping the no (on
+        // two threads, through the parts handed over), and each part
+        // deciding for itself.
+        {"sparse_branch_and_reduce_fractional_cover_refused_on_2_threads",
+         on_threads(set(set(set(dynamic_branching(branch_rules{false, false, false, false, false, false, false, false}),
+                                &engine_options::branch_cover_gap_percent, 0),
+                            &engine_options::branch_cover_min_vertices, 0),
+                        &engine_options::hand_over_every_node, true),
+                    2, 0),
+         e},
+        {"sparse_branch_and_reduce_fractional_cover_decided_in_each_part",
+         set(set(set(dynamic_branching(branch_rules{false, false, false, false, false, false, false, false}),
+                     &engine_options::branch_cover_gap_percent, 0),
+                 &engine_options::branch_cover_min_vertices, 0),
+             &engine_options::parts_inherit_cover, false),
+         e},
         // Every kernel of every branch and reduce asked of the clause search
         // whole over its partition into cliques, however far that is from
         // the set (cover_sat.h): with no limit, within one conflict (so that

@@ -134,14 +134,27 @@ int branch_search::fractional_bound(int enough, int steps)
 // whatever the nodes take after it: with fewer, the bound of email-Enron's
 // third class's kernel stays more than 5 % above the set (100 steps: the
 // cover never used, 133 s and 276,253 nodes against 4.7 s).
+// A part the search falls into keeps its parent's no (parts_inherit_cover):
+// the parts of a road network's search are pieces of one kernel, thousands
+// of them in a class, and their 200 steps each were 8.6 % of BAY's first
+// class. Its yes they don't keep: parts that take the cover because their
+// parent did try it at 3 times as many nodes, and BAY's first class took
+// 57.1 s against 54.9 s deciding each part (two threads, two runs each side
+// by side); keeping the no alone, 52.7 s against 55.9, and its maximum set
+// on one thread 7.7 s against 8.2 (6 % more nodes); email-Enron's third
+// class the same (10.1 s).
 bool branch_search::cover_pays()
 {
     const int left = graph_.alive();
     if (left == 0 || left < options_.branch_cover_min_vertices || left > options_.branch_cover_vertices)
         return false;
+    if (cover_refused_)
+        return false;
     const long long bound = fractional_bound(0, root_cover_steps);
     const long long gap = graph_.offset() + bound - best_;
-    return gap * 100 <= options_.branch_cover_gap_percent * bound;
+    const bool pays = gap * 100 <= options_.branch_cover_gap_percent * bound;
+    cover_refused_ = options_.parts_inherit_cover && !pays;
+    return pays;
 }
 
 // The second side of a branch node on a graph taken back to its mark: v
@@ -173,6 +186,7 @@ int branch_search::solve_part(const csr_graph &part, int lower, int stop_at, std
     }
     branch_search inner(part, env_, stats_);
     inner.rules_ = rules_;
+    inner.cover_refused_ = cover_refused_;
     return inner.run(lower, stop_at, out, false);
 }
 

@@ -97,8 +97,11 @@ private:
     int best_ = 0;
     std::vector<int> best_set_;
     int stop_at_ = 0;
-    bool done_ = false;           // stop_at reached (or, shared out, the whole search is over)
-    bool use_cover_ = false;      // pruned() tries the fractional cover (cover_pays)
+    bool done_ = false;      // stop_at reached (or, shared out, the whole search is over)
+    bool use_cover_ = false; // pruned() tries the fractional cover (cover_pays)
+    // cover_pays found on this search's kernel, or on the kernel of the
+    // search it is a part of, that the cover doesn't pay (parts_inherit_cover).
+    bool cover_refused_ = false;
     cover_weights cover_weights_; // where fractional_bound's last steps ended
     branch_pool *pool_ = nullptr; // set while the search is shared out
     std::vector<pending_side> pending_;

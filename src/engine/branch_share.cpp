@@ -72,9 +72,10 @@ struct branch_pool {
 
     std::atomic<int> size{0};
     int stop_at = 0;
-    bool use_cover = false; // the first search's choice, for every part
-    branch_rules rules;     // the first search's reductions, for every part
-    std::mutex lock;        // guards set, and size's writes
+    bool use_cover = false;     // the first search's choice, for every part
+    bool cover_refused = false; // ... and the no its parts keep (cover_pays)
+    branch_rules rules;         // the first search's reductions, for every part
+    std::mutex lock;            // guards set, and size's writes
     std::vector<int> set;
     work_queue<handed_part> parts; // handed over, shallowest first
 
@@ -152,6 +153,7 @@ void branch_search::run_part(branch_pool &pool)
     pool_ = &pool;
     stop_at_ = pool.stop_at;
     use_cover_ = pool.use_cover;
+    cover_refused_ = pool.cover_refused;
     rules_ = pool.rules;
     node();
 }
@@ -172,6 +174,7 @@ bool branch_search::branch_in_parallel()
     pool.set = best_set_;
     pool.stop_at = stop_at_;
     pool.use_cover = use_cover_;
+    pool.cover_refused = cover_refused_;
     pool.rules = rules_;
     std::vector<exact_stats> thread_stats(static_cast<std::size_t>(threads));
     parallel_for_each(threads, threads, [&](int i) {

@@ -196,6 +196,11 @@ struct engine_options {
     int branch_cover_vertices = 4096;
     int branch_cover_steps = 60;
     int branch_cover_gap_percent = 5;
+    // A part that a branch and reduce falls into below its root, whose
+    // parent found that the cover doesn't pay, doesn't try it either instead
+    // of taking 200 steps to decide again (measured in branch_reduce.cpp,
+    // cover_pays); false: each part decides for itself.
+    bool parts_inherit_cover = true;
     // A branch and reduce whose kernel has at least cover_sat_min_vertices
     // vertices and whose partition into cliques (cover_sat.h) is within
     // cover_sat_gap_percent (-1: never) of the local search's set asks the
