@@ -170,7 +170,7 @@ private:
     std::vector<int> mate_l_, mate_r_;
     int matched_ = 0;             // pairs of the last maximum matching
     bool matching_fresh_ = false; // no change since it was found
-    std::vector<int> lp_index_, lp_low_, lp_next_, lp_stack_, lp_free_;
+    std::vector<int> lp_index_, lp_low_, lp_next_, lp_stack_, lp_free_, lp_alive_;
     std::vector<std::pair<int, int>> lp_calls_;
     std::vector<signed char> lp_side_;
 

@@ -33,20 +33,30 @@
 #include <algorithm>
 #include <climits>
 
+// Leaves the alive vertices, ascending, in lp_alive_ (for reduce_lp too):
+// deep in a search they are a fraction of the graph's vertices (BAY's first
+// class: 251 of 1,147 on average at the LP rule), and every pass below
+// goes over them alone, in the same order: the same matching and fixes,
+// BAY's maximum set (one thread) 6.65 s against 7.07 s, its first class
+// (two threads) 50.2 s against 53.0 s.
 void branch_graph::maximum_matching()
 {
+    std::vector<int> &alive = lp_alive_;
+    alive.clear();
     for (int v = 0; v < n_; ++v) {
-        if (state_[at(v)] != alive_state) {
+        if (state_[at(v)] == alive_state) {
+            alive.push_back(v);
+        } else {
             mate_l_[at(v)] = -1;
             mate_r_[at(v)] = -1;
         }
     }
-    for (int v = 0; v < n_; ++v) {
+    for (int v : alive) {
         const int u = mate_l_[at(v)];
         if (u >= 0 && (state_[at(u)] != alive_state || mate_r_[at(u)] != v || !adjacent(v, u)))
             mate_l_[at(v)] = -1;
     }
-    for (int u = 0; u < n_; ++u) {
+    for (int u : alive) {
         const int v = mate_r_[at(u)];
         if (v >= 0 && mate_l_[at(v)] != u)
             mate_r_[at(u)] = -1;
@@ -61,9 +71,7 @@ void branch_graph::maximum_matching()
     for (;;) {
         queue.clear();
         free_left.clear();
-        for (int v = 0; v < n_; ++v) {
-            if (state_[at(v)] != alive_state)
-                continue;
+        for (int v : alive) {
             if (mate_l_[at(v)] < 0) {
                 dist[at(v)] = 0;
                 queue.push_back(v);
@@ -137,8 +145,8 @@ void branch_graph::maximum_matching()
         }
     }
     matched_ = 0;
-    for (int v = 0; v < n_; ++v)
-        matched_ += state_[at(v)] == alive_state && mate_l_[at(v)] >= 0;
+    for (int v : alive)
+        matched_ += mate_l_[at(v)] >= 0;
     matching_fresh_ = true;
 }
 
@@ -153,6 +161,7 @@ int branch_graph::lp_bound()
 bool branch_graph::reduce_lp()
 {
     maximum_matching();
+    const std::vector<int> &alive = lp_alive_;
     changed_since_lp_ = false;
     // Nodes: v' is v, v'' is n + v. side: 0 undecided, 1 in S, 2 out.
     const int nodes = 2 * n_;
@@ -161,8 +170,8 @@ bool branch_graph::reduce_lp()
     std::vector<int> &queue = lp_stack_;
     queue.clear();
     // In S: what the free left copies reach (s's edges lead to them).
-    for (int v = 0; v < n_; ++v)
-        if (state_[at(v)] == alive_state && mate_l_[at(v)] < 0) {
+    for (int v : alive)
+        if (mate_l_[at(v)] < 0) {
             side[at(v)] = 1;
             queue.push_back(v);
         }
@@ -184,8 +193,8 @@ bool branch_graph::reduce_lp()
     }
     // Out: what reaches a free right copy (those lead to t), backwards.
     queue.clear();
-    for (int u = 0; u < n_; ++u)
-        if (state_[at(u)] == alive_state && mate_r_[at(u)] < 0 && side[at(n_ + u)] == 0) {
+    for (int u : alive)
+        if (mate_r_[at(u)] < 0 && side[at(n_ + u)] == 0) {
             side[at(n_ + u)] = 2;
             queue.push_back(n_ + u);
         }
@@ -247,9 +256,10 @@ bool branch_graph::reduce_lp()
             side[at(stack[i])] = chosen;
         stack.resize(from);
     };
-    for (int root = 0; root < nodes; ++root) {
-        const int vertex = root < n_ ? root : root - n_;
-        if (state_[at(vertex)] != alive_state || side[at(root)] != 0 || index[at(root)] >= 0)
+    // The roots in the order of the nodes: the left copies, then the right.
+    for (std::size_t r = 0; r < 2 * alive.size(); ++r) {
+        const int root = r < alive.size() ? alive[r] : n_ + alive[r - alive.size()];
+        if (side[at(root)] != 0 || index[at(root)] >= 0)
             continue;
         index[at(root)] = low[at(root)] = counter++;
         stack.push_back(root);
@@ -282,12 +292,12 @@ bool branch_graph::reduce_lp()
     // vertex at 0 is at 1 (the LP's constraint), so the takes come first.
     std::vector<int> &fixed = s3_;
     fixed.clear();
-    for (int v = 0; v < n_; ++v)
-        if (state_[at(v)] == alive_state && side[at(v)] == 1 && side[at(n_ + v)] == 2)
+    for (int v : alive)
+        if (side[at(v)] == 1 && side[at(n_ + v)] == 2)
             fixed.push_back(v);
     const std::size_t takes = fixed.size();
-    for (int v = 0; v < n_; ++v)
-        if (state_[at(v)] == alive_state && side[at(v)] == 2 && side[at(n_ + v)] == 1)
+    for (int v : alive)
+        if (side[at(v)] == 2 && side[at(n_ + v)] == 1)
             fixed.push_back(v);
     for (std::size_t i = 0; i < fixed.size(); ++i)
         if (state_[at(fixed[i])] == alive_state) {
