@@ -28,6 +28,8 @@ void branch_graph::load(const csr_graph &g)
     matching_fresh_ = false;
     mate_l_.assign(at(n_), -1);
     mate_r_.assign(at(n_), -1);
+    left_since_matching_.clear();
+    alive_fresh_ = false;
     matched_ = 0;
     stamp_of_.assign(at(n_), 0);
     stamp_ = 0;
@@ -43,6 +45,18 @@ unsigned branch_graph::next_stamp() const
         stamp_ = 0;
     }
     return ++stamp_;
+}
+
+const std::vector<int> &branch_graph::alive_vertices()
+{
+    if (!alive_fresh_) {
+        alive_list_.clear();
+        for (int v = 0; v < n_; ++v)
+            if (state_[at(v)] == alive_state)
+                alive_list_.push_back(v);
+        alive_fresh_ = true;
+    }
+    return alive_list_;
 }
 
 bool branch_graph::adjacent(int a, int b) const
@@ -106,6 +120,8 @@ void branch_graph::leave(int v, signed char state)
             touch(u);
     }
     trail_.push_back({t_left, v});
+    left_since_matching_.push_back(v);
+    alive_fresh_ = false;
     changed_since_lp_ = true;
     matching_fresh_ = false;
 }
@@ -162,6 +178,7 @@ void branch_graph::undo(std::size_t to)
                 --offset_;
             state_[at(v)] = alive_state;
             ++alive_count_;
+            alive_fresh_ = false;
             for (int u : adj_[at(v)])
                 ++deg_[at(u)];
             break;
@@ -326,20 +343,18 @@ int branch_graph::clique_cover_bound()
     // each clique.
     s1_.clear();
     std::vector<int> &by_degree = s1_;
+    const std::vector<int> &alive = alive_vertices();
     int top = 0;
-    for (int v = 0; v < n_; ++v)
-        if (state_[at(v)] == alive_state)
-            top = std::max(top, deg_[at(v)]);
+    for (int v : alive)
+        top = std::max(top, deg_[at(v)]);
     std::vector<int> first(at(top) + 2, 0);
-    for (int v = 0; v < n_; ++v)
-        if (state_[at(v)] == alive_state)
-            ++first[at(deg_[at(v)]) + 1];
+    for (int v : alive)
+        ++first[at(deg_[at(v)]) + 1];
     for (std::size_t d = 1; d < first.size(); ++d)
         first[d] += first[d - 1];
     by_degree.assign(at(alive_count_), 0);
-    for (int v = 0; v < n_; ++v)
-        if (state_[at(v)] == alive_state)
-            by_degree[at(first[at(deg_[at(v)])]++)] = v;
+    for (int v : alive)
+        by_degree[at(first[at(deg_[at(v)])]++)] = v;
     const unsigned mark = next_stamp();
     s2_.clear();
     s3_.assign(at(alive_count_), 0);

@@ -66,6 +66,15 @@ public:
     // v's row: its neighbours, sorted, with some that have left among them.
     const std::vector<int> &row(int v) const { return adj_[at(v)]; }
 
+    // The alive vertices, ascending; valid until the next vertex leaves or
+    // the next undo. Kept from call to call while no vertex leaves or comes
+    // back: a search node's bounds, LP rule and split each went over every
+    // vertex, alive or not, and deep in a search the alive ones are a fifth
+    // of them (BAY's first class, two threads: 49.4 s against 50.0 s, after
+    // the LP rule's passes had gone over the alive ones alone). Throws
+    // std::bad_alloc.
+    const std::vector<int> &alive_vertices();
+
     // Whether alive or not, a and b are adjacent in the current rows.
     bool adjacent(int a, int b) const;
 
@@ -170,7 +179,11 @@ private:
     std::vector<int> mate_l_, mate_r_;
     int matched_ = 0;             // pairs of the last maximum matching
     bool matching_fresh_ = false; // no change since it was found
-    std::vector<int> lp_index_, lp_low_, lp_next_, lp_stack_, lp_free_, lp_alive_;
+    std::vector<int> lp_index_, lp_low_, lp_next_, lp_stack_, lp_free_;
+    // alive_vertices() while alive_fresh_; the vertices that left since the
+    // last maximum_matching, whose pairs it drops if they are still out.
+    std::vector<int> alive_list_, left_since_matching_;
+    bool alive_fresh_ = false;
     std::vector<std::pair<int, int>> lp_calls_;
     std::vector<signed char> lp_side_;
 

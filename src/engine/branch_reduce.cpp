@@ -45,12 +45,9 @@ bool branch_search::small_or_dense(int vertices, long long edges) const
 
 // The alive vertices, ascending, in vertices, and the graph they induce,
 // numbered by their position there, in out.
-void branch_search::whole_alive_graph(std::vector<int> &vertices, csr_graph &out) const
+void branch_search::whole_alive_graph(std::vector<int> &vertices, csr_graph &out)
 {
-    vertices.clear();
-    for (int x = 0; x < graph_.size(); ++x)
-        if (graph_.is_alive(x))
-            vertices.push_back(x);
+    vertices = graph_.alive_vertices();
     alive_graph(vertices, out);
 }
 
@@ -198,8 +195,8 @@ bool branch_search::split()
     const int n = graph_.size();
     std::vector<int> part_of(at(n), -1);
     std::vector<std::vector<int>> parts;
-    for (int s = 0; s < n; ++s) {
-        if (!graph_.is_alive(s) || part_of[at(s)] >= 0)
+    for (int s : graph_.alive_vertices()) {
+        if (part_of[at(s)] >= 0)
             continue;
         const int id = static_cast<int>(parts.size());
         std::vector<int> part{s};
@@ -385,12 +382,11 @@ void branch_search::branch_at_node()
         return;
     long long ends = 0;
     int v = -1;
-    for (int x = 0; x < graph_.size(); ++x)
-        if (graph_.is_alive(x)) {
-            ends += graph_.degree(x);
-            if (v < 0 || graph_.degree(x) > graph_.degree(v))
-                v = x;
-        }
+    for (int x : graph_.alive_vertices()) {
+        ends += graph_.degree(x);
+        if (v < 0 || graph_.degree(x) > graph_.degree(v))
+            v = x;
+    }
     if (small_or_dense(graph_.alive(), ends / 2)) {
         bitset_search();
         return;

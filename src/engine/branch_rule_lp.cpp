@@ -33,24 +33,22 @@
 #include <algorithm>
 #include <climits>
 
-// Leaves the alive vertices, ascending, in lp_alive_ (for reduce_lp too):
-// deep in a search they are a fraction of the graph's vertices (BAY's first
-// class: 251 of 1,147 on average at the LP rule), and every pass below
-// goes over them alone, in the same order: the same matching and fixes,
-// BAY's maximum set (one thread) 6.65 s against 7.07 s, its first class
-// (two threads) 50.2 s against 53.0 s.
+// Every pass goes over the alive vertices alone (alive_vertices), in the
+// same order as over all of them: deep in a search they are a fraction of
+// the graph's vertices (BAY's first class: 251 of 1,147 on average at the
+// LP rule); the same matching and fixes, BAY's maximum set (one thread)
+// 6.65 s against 7.07 s, its first class (two threads) 50.2 s against
+// 53.0 s. A vertex out of the graph has no pair: those that left since the
+// last call drop theirs (the others did then, and nothing gives them one).
 void branch_graph::maximum_matching()
 {
-    std::vector<int> &alive = lp_alive_;
-    alive.clear();
-    for (int v = 0; v < n_; ++v) {
-        if (state_[at(v)] == alive_state) {
-            alive.push_back(v);
-        } else {
+    for (int v : left_since_matching_)
+        if (state_[at(v)] != alive_state) {
             mate_l_[at(v)] = -1;
             mate_r_[at(v)] = -1;
         }
-    }
+    left_since_matching_.clear();
+    const std::vector<int> &alive = alive_vertices();
     for (int v : alive) {
         const int u = mate_l_[at(v)];
         if (u >= 0 && (state_[at(u)] != alive_state || mate_r_[at(u)] != v || !adjacent(v, u)))
@@ -161,7 +159,7 @@ int branch_graph::lp_bound()
 bool branch_graph::reduce_lp()
 {
     maximum_matching();
-    const std::vector<int> &alive = lp_alive_;
+    const std::vector<int> &alive = alive_vertices();
     changed_since_lp_ = false;
     // Nodes: v' is v, v'' is n + v. side: 0 undecided, 1 in S, 2 out.
     const int nodes = 2 * n_;

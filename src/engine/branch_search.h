@@ -61,7 +61,7 @@ private:
     bool pruned();
     void improve(const std::vector<int> &alive_set);
     void alive_graph(const std::vector<int> &vertices, csr_graph &out) const;
-    void whole_alive_graph(std::vector<int> &vertices, csr_graph &out) const;
+    void whole_alive_graph(std::vector<int> &vertices, csr_graph &out);
     bool split();
     int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
     int sparsest_around(int v);
