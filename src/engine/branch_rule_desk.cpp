@@ -17,6 +17,7 @@
 #include "branch_graph.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 bool desk_degree(int d) { return d == 3 || d == 4; }
@@ -26,10 +27,19 @@ bool branch_graph::reduce_desk(int v)
 {
     if (!desk_degree(deg_[at(v)]))
         return false;
+    // v's 3 or 4 alive neighbours, copied out of the scratch row (which
+    // alternative uses) onto the stack: the rule is tried on every touched
+    // vertex of degree 3 or 4, and a copy on the heap cost an allocation
+    // each time (BAY's maximum set, one thread: 6.5 s against 6.8, the
+    // same nodes, beside other benchmarks).
     alive_neighbours(v, s1_);
-    const std::vector<int> around = s1_;
-    for (std::size_t i = 0; i < around.size(); ++i)
-        for (std::size_t j = i + 1; j < around.size(); ++j) {
+    std::array<int, 4> around{};
+    const std::size_t count = s1_.size();
+    if (count > around.size())
+        return false;
+    std::copy(s1_.begin(), s1_.end(), around.begin());
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = i + 1; j < count; ++j) {
             const int b1 = around[i], b2 = around[j];
             if (!desk_degree(deg_[at(b1)]) || !desk_degree(deg_[at(b2)]) || adjacent(b1, b2))
                 continue;
