@@ -179,7 +179,7 @@ private:
     std::vector<int> mate_l_, mate_r_;
     int matched_ = 0;             // pairs of the last maximum matching
     bool matching_fresh_ = false; // no change since it was found
-    std::vector<int> lp_index_, lp_low_, lp_next_, lp_stack_, lp_free_;
+    std::vector<int> lp_index_, lp_low_, lp_next_, lp_stack_;
     // alive_vertices() while alive_fresh_; the vertices that left since the
     // last maximum_matching, whose pairs it drops if they are still out.
     std::vector<int> alive_list_, left_since_matching_;

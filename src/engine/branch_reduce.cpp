@@ -51,6 +51,16 @@ void branch_search::whole_alive_graph(std::vector<int> &vertices, csr_graph &out
     alive_graph(vertices, out);
 }
 
+// Returns copy, built again from the alive graph unless it is current.
+branch_search::alive_copy &branch_search::brought_up_to_date(alive_copy &copy)
+{
+    if (!copy.current) {
+        whole_alive_graph(copy.vertices, copy.graph);
+        copy.current = true;
+    }
+    return copy;
+}
+
 // The subgraph the alive vertices `vertices` (ascending) induce, numbered
 // by their position there.
 void branch_search::alive_graph(const std::vector<int> &vertices, csr_graph &out) const
@@ -288,14 +298,13 @@ bool branch_search::tight_to_bitset_search()
 // the kernels whose partition is far off (the SAT graphs of colourings:
 // 100 against 97, which the bitset search closes; email-Enron's kernels
 // and the road networks': 5 % and more).
-bool branch_search::settled_by_clauses(const std::vector<int> &root_set)
+bool branch_search::settled_by_clauses(const std::vector<int> &root_set, alive_copy &alive)
 {
     const int left = graph_.alive();
     if (options_.cover_sat_gap_percent < 0 || left == 0 || left < options_.cover_sat_min_vertices)
         return false;
-    std::vector<int> vertices;
-    csr_graph kernel;
-    whole_alive_graph(vertices, kernel);
+    const std::vector<int> &vertices = brought_up_to_date(alive).vertices;
+    const csr_graph &kernel = alive.graph;
     std::vector<int> clique_of;
     const long long work_limit = partition_work_per_element * (kernel.size + kernel.edge_count());
     const int cliques = partition_into_cliques(kernel, work_limit, clique_of);
@@ -337,19 +346,17 @@ bool branch_search::settled_by_clauses(const std::vector<int> &root_set)
 // covers and so the bitset search's bounds rest: kernels with few
 // triangles have few cliques to spoil, and on the road networks' (11 to
 // 16 % of their vertices in triangles) it is the rule that pays most.
-void branch_search::take_funnel_if_apt()
+void branch_search::take_funnel_if_apt(alive_copy &kernel)
 {
     if (rules_.funnel || options_.funnel_triangle_percent <= 0 || graph_.alive() == 0)
         return;
-    std::vector<int> vertices;
-    csr_graph kernel;
-    whole_alive_graph(vertices, kernel);
-    if (many_in_triangles(kernel, options_.funnel_triangle_percent))
+    if (many_in_triangles(brought_up_to_date(kernel).graph, options_.funnel_triangle_percent))
         return;
     rules_.funnel = true;
     ++stats_.funnel_searches;
     graph_.touch_all();
     graph_.reduce(rules_, stats_.branch_rules);
+    kernel.current = false;
 }
 
 // One search node: reduce, then settle or branch; the graph is restored
@@ -431,15 +438,14 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
     best_set_.clear();
     done_ = false;
     graph_.reduce(rules_, stats_.branch_rules);
+    alive_copy kernel;
     if (root) {
-        take_funnel_if_apt();
+        take_funnel_if_apt(kernel);
         stats_.kernel_vertices += graph_.alive();
     }
     std::vector<int> found;
     if (graph_.alive() >= local_search_min_vertices && options_.local_search_steps > 0) {
-        std::vector<int> vertices;
-        csr_graph kernel;
-        whole_alive_graph(vertices, kernel);
+        brought_up_to_date(kernel);
         ++stats_.local_searches;
         const int stop = stop_at >= 1 ? std::max(1, stop_at - graph_.offset()) : 0;
         // A part the search fell into already has the parent's incumbent to
@@ -447,14 +453,14 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
         const long long steps = root
             ? options_.local_search_steps
             : std::min(options_.local_search_steps, options_.part_local_search_steps * graph_.alive());
-        local_search_set(kernel, steps, stop, found);
+        local_search_set(kernel.graph, steps, stop, found);
         for (int &x : found)
-            x = vertices[at(x)];
+            x = kernel.vertices[at(x)];
         const int before = best_;
         improve(found);
         stats_.local_search_wins += best_ > before;
     }
-    if (!done_ && settled_by_clauses(found))
+    if (!done_ && settled_by_clauses(found, kernel))
         done_ = true;
     use_cover_ = !done_ && cover_pays();
     if (!done_ && !tight_to_bitset_search()) {

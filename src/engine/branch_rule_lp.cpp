@@ -63,17 +63,14 @@ void branch_graph::maximum_matching()
     std::vector<int> &next = lp_next_;
     std::vector<int> &queue = lp_stack_;
     std::vector<int> &stack = lp_low_;
-    std::vector<int> &free_left = lp_free_;
     dist.assign(at(n_), INT_MAX);
     next.assign(at(n_), 0);
     for (;;) {
         queue.clear();
-        free_left.clear();
         for (int v : alive) {
             if (mate_l_[at(v)] < 0) {
                 dist[at(v)] = 0;
                 queue.push_back(v);
-                free_left.push_back(v);
             } else {
                 dist[at(v)] = INT_MAX;
             }
@@ -85,8 +82,9 @@ void branch_graph::maximum_matching()
         // below stays within the layers. Only the free left copies are roots
         // of that walk, and only what the layers reached is reset for it:
         // BAY's maximum set (one thread) 6.9 s against 7.7 s with the same
-        // nodes, its first class (two threads) 52.2 s against 55.1 s.
-        bool reachable = false;
+        // nodes, its first class (two threads) 52.2 s against 55.1 s. The
+        // free left copies are the queue's first entries.
+        const std::size_t free_left = queue.size();
         int reach_layer = INT_MAX;
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int v = queue[i];
@@ -97,7 +95,6 @@ void branch_graph::maximum_matching()
                     continue;
                 const int w = mate_r_[at(u)];
                 if (w < 0) {
-                    reachable = true;
                     reach_layer = dist[at(v)] + 1;
                 } else if (dist[at(w)] == INT_MAX) {
                     dist[at(w)] = dist[at(v)] + 1;
@@ -105,11 +102,12 @@ void branch_graph::maximum_matching()
                 }
             }
         }
-        if (!reachable)
+        if (reach_layer == INT_MAX)
             break;
         for (int v : queue)
             next[at(v)] = 0;
-        for (int root : free_left) {
+        for (std::size_t r = 0; r < free_left; ++r) {
+            const int root = queue[r];
             if (mate_l_[at(root)] >= 0)
                 continue;
             stack.assign(1, root);

@@ -69,9 +69,18 @@ private:
     bool satellites(int v, std::vector<int> &out) const;
     static void take_second_side(branch_graph &graph, const pending_side &side);
     bool small_or_dense(int vertices, long long edges) const;
-    void take_funnel_if_apt();
+    // The alive graph as whole_alive_graph gives it, built once for the
+    // root's tests (the funnel's triangles, the local search, the clause
+    // search) while the graph stays as it is.
+    struct alive_copy {
+        std::vector<int> vertices;
+        csr_graph graph;
+        bool current = false;
+    };
+    alive_copy &brought_up_to_date(alive_copy &copy);
+    void take_funnel_if_apt(alive_copy &kernel);
     bool tight_to_bitset_search();
-    bool settled_by_clauses(const std::vector<int> &root_set);
+    bool settled_by_clauses(const std::vector<int> &root_set, alive_copy &alive);
     int fractional_bound(int enough, int steps);
     bool cover_pays();
     void bitset_search();
