@@ -124,8 +124,9 @@ int branch_search::fractional_bound(int enough, int steps)
     csr_graph g;
     whole_alive_graph(vertices, g);
     const double margin = 1e-6;
-    return static_cast<int>(
-        std::floor(fractional_cover_bound(g, steps, enough - margin, vertices, cover_weights_) + margin));
+    return static_cast<int>(std::floor(
+        fractional_cover_bound(g, steps, enough - margin, vertices, cover_weights_, options_.cover_odd_cycles) +
+        margin));
 }
 
 // Whether this search's nodes try the fractional cover: when, on the

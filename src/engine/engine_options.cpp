@@ -149,6 +149,8 @@ const std::vector<engine_option> &engine_option_table()
                                                   "... the subgradient steps it takes at each node"),
         knob<&engine_options::branch_cover_gap_percent>("branch_cover_gap_percent", 0, 100,
                                                         "... when within this % of a found set, on the kernel"),
+        knob<&engine_options::cover_odd_cycles>("cover_odd_cycles", 0, 31,
+                                                "... the longest odd cycle it adds to its cliques (below 5: none)"),
         knob<&engine_options::parts_inherit_cover>("parts_inherit_cover", 0, 1,
                                                    "... not in the parts of a search it didn't pay in", "off,on"),
         knob<&engine_options::cover_sat_min_vertices>("cover_sat_min_vertices", 0, INT_MAX,

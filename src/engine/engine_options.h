@@ -196,6 +196,9 @@ struct engine_options {
     int branch_cover_vertices = 4096;
     int branch_cover_steps = 60;
     int branch_cover_gap_percent = 5;
+    // The longest odd cycle that cover adds to its cliques (odd_cycles.h;
+    // below 5: none). Measured in odd_cycles.h.
+    int cover_odd_cycles = 7;
     // A part that a branch and reduce falls into below its root, whose
     // parent found that the cover doesn't pay, doesn't try it either instead
     // of taking 200 steps to decide again (measured in branch_reduce.cpp,

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "odd_cycles.h"
+
 namespace {
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
@@ -104,10 +106,22 @@ std::uint64_t edge_key(int a, int b)
     return lo << 32 | hi;
 }
 
+// The key of an odd cycle in a cover_weights, by its members' names in
+// their listed order: the top bit set keeps it apart from every edge key.
+std::uint64_t cycle_key(const int *member, const int *end, const std::vector<int> &name)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (; member != end; ++member) {
+        h ^= static_cast<std::uint64_t>(name[at(*member)]);
+        h *= 0x100000001b3ULL;
+    }
+    return h | std::uint64_t{1} << 63;
+}
+
 // Both forms of fractional_cover_bound: name and memory null for the one
 // without a memory.
 double cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> *name,
-                   cover_weights *memory)
+                   cover_weights *memory, int odd_cycles)
 {
     double best = g.size;
     if (g.size == 0 || steps < 1)
@@ -115,15 +129,30 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
     std::vector<int> first, members;
     edge_cliques(g, first, members);
     const std::size_t cliques = first.size() - 1;
-    std::vector<double> y(cliques), slope(cliques), cover(at(g.size));
+    if (odd_cycles >= 5)
+        append_odd_cycles(g, odd_cycles, first, members);
+    // Sets from cliques on take at most one member of an independent set;
+    // the odd cycles after them (|C| - 1) / 2, their capacity.
+    const std::size_t sets = first.size() - 1;
+    std::vector<double> y(sets), slope(sets), capacity(sets, 1.0), cover(at(g.size));
     std::vector<std::uint64_t> key;
     if (memory != nullptr)
-        key.resize(cliques);
-    for (std::size_t k = 0; k < cliques; ++k) {
-        y[k] = 1.0 / (first[k + 1] - first[k]);
+        key.resize(sets);
+    for (std::size_t k = 0; k < sets; ++k) {
+        const int size = first[k + 1] - first[k];
+        // A cycle starts unused: the cliques' start covers every vertex of
+        // degree two or more, and the steps bring a cycle in where its
+        // members fall short.
+        if (k < cliques) {
+            y[k] = 1.0 / size;
+        } else {
+            capacity[k] = (size - 1) / 2;
+            y[k] = 0;
+        }
         if (memory == nullptr)
             continue;
-        key[k] = edge_key((*name)[at(members[at(first[k])])], (*name)[at(members[at(first[k] + 1)])]);
+        key[k] = k < cliques ? edge_key((*name)[at(members[at(first[k])])], (*name)[at(members[at(first[k] + 1)])])
+                             : cycle_key(members.data() + first[k], members.data() + first[k + 1], *name);
         const auto known = memory->by_edge.find(key[k]);
         if (known != memory->by_edge.end())
             y[k] = known->second;
@@ -135,8 +164,8 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
     for (int step = 0; step < steps; ++step) {
         std::fill(cover.begin(), cover.end(), 0.0);
         double f = 0;
-        for (std::size_t k = 0; k < cliques; ++k) {
-            f += y[k];
+        for (std::size_t k = 0; k < sets; ++k) {
+            f += y[k] * capacity[k];
             for (int i = first[k]; i < first[k + 1]; ++i)
                 cover[at(members[at(i)])] += y[k];
         }
@@ -160,14 +189,14 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
         if (stop_below > 0 && step == give_up_step && best > stop_below + give_up_gap &&
             best - stop_below > (first_f - best) / give_up_step * (steps - give_up_step))
             break;
-        // A subgradient of f at y: 1 less the members short of cover 1,
-        // projected on y >= 0.
+        // A subgradient of f at y: the set's capacity less its members
+        // short of cover 1, projected on y >= 0.
         double norm = 0;
-        for (std::size_t k = 0; k < cliques; ++k) {
+        for (std::size_t k = 0; k < sets; ++k) {
             int short_of_one = 0;
             for (int i = first[k]; i < first[k + 1]; ++i)
                 short_of_one += cover[at(members[at(i)])] < 1.0 - 1e-12;
-            slope[k] = 1.0 - short_of_one;
+            slope[k] = capacity[k] - short_of_one;
             if (y[k] <= 0 && slope[k] > 0)
                 slope[k] = 0;
             norm += slope[k] * slope[k];
@@ -176,16 +205,16 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
             break;
         const double length =
             stop_below > 0 ? (f - (stop_below - slack)) / norm : 0.5 / std::sqrt(norm * (1.0 + step / 100.0));
-        for (std::size_t k = 0; k < cliques; ++k)
+        for (std::size_t k = 0; k < sets; ++k)
             y[k] = std::max(0.0, y[k] - length * slope[k]);
     }
     if (memory != nullptr && !best_y.empty()) {
         // Folds give the graph edges it didn't have, so over a long search
         // the edges met could grow without end: past a few times this
         // graph's family, the memory starts again from this bound alone.
-        if (memory->by_edge.size() > remembered_per_clique * cliques + remembered_extra)
+        if (memory->by_edge.size() > remembered_per_clique * sets + remembered_extra)
             memory->by_edge.clear();
-        for (std::size_t k = 0; k < cliques; ++k)
+        for (std::size_t k = 0; k < sets; ++k)
             memory->by_edge[key[k]] = best_y[k];
     }
     return best;
@@ -193,13 +222,13 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
 
 } // namespace
 
-double fractional_cover_bound(const csr_graph &g, int steps, double stop_below)
+double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, int odd_cycles)
 {
-    return cover_bound(g, steps, stop_below, nullptr, nullptr);
+    return cover_bound(g, steps, stop_below, nullptr, nullptr, odd_cycles);
 }
 
 double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> &name,
-                              cover_weights &memory)
+                              cover_weights &memory, int odd_cycles)
 {
-    return cover_bound(g, steps, stop_below, &name, &memory);
+    return cover_bound(g, steps, stop_below, &name, &memory, odd_cycles);
 }

@@ -13,6 +13,10 @@
 // lowered by any method without an exact LP solver; its minimum over y is
 // the clique LP's optimum (382.02 on that kernel, against 384.7 after 5,000
 // subgradient steps and 388 after 500).
+//
+// The same argument holds for any set K of vertices with a capacity c_K
+// that no independent set exceeds within K: f(y) = sum_K c_K y_K + ...
+// An odd cycle has capacity (|C| - 1) / 2 (odd_cycles.h).
 #ifndef HUEWEAVER_ENGINE_FRACTIONAL_COVER_H
 #define HUEWEAVER_ENGINE_FRACTIONAL_COVER_H
 
@@ -40,10 +44,13 @@ struct cover_weights {
 // every edge (grown greedily, each from an edge not yet covered), starting
 // from y_K = 1/|K|. With stop_below > 0 (a caller that only needs the bound
 // below a size to beat) the steps aim at it and end once f(y) < stop_below,
-// or when f stays far above it (fractional_cover.cpp, give_up_step). Never below alpha(g);
+// or when f stays far above it (fractional_cover.cpp, give_up_step). With
+// odd_cycles >= 5 the family holds, besides the cliques, odd cycles of up
+// to that many vertices (odd_cycles.h), each counted (|C| - 1) / 2 in f
+// where a clique counts 1. Never below alpha(g);
 // deterministic. Returns g.size when g has no vertices or steps < 1 finds
 // nothing better. Throws std::bad_alloc.
-double fractional_cover_bound(const csr_graph &g, int steps, double stop_below = 0);
+double fractional_cover_bound(const csr_graph &g, int steps, double stop_below = 0, int odd_cycles = 0);
 
 // The same, with a memory of weights: a clique grown from the edge {a, b}
 // of g starts from the weight memory holds for {name[a], name[b]} (1/|K|
@@ -51,6 +58,6 @@ double fractional_cover_bound(const csr_graph &g, int steps, double stop_below =
 // name has g.size entries, distinct and non-negative. Deterministic given
 // memory's contents. Throws std::bad_alloc.
 double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> &name,
-                              cover_weights &memory);
+                              cover_weights &memory, int odd_cycles = 0);
 
 #endif
