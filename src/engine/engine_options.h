@@ -197,8 +197,11 @@ struct engine_options {
     int branch_cover_steps = 60;
     int branch_cover_gap_percent = 5;
     // The longest odd cycle that cover adds to its cliques (odd_cycles.h;
-    // below 5: none). Measured in odd_cycles.h.
-    int cover_odd_cycles = 7;
+    // below 5: none). BAY's maximum set, two threads: 5 1.21 s (2,233
+    // nodes), 7 1.52 s (4,871), 9 1.74 s, 11 2.35 s, 15 2.76 s; its whole
+    // colouring 26.7 s for 5 against 28.4 s for 7. Two or four cycles from
+    // each vertex instead of one: 1.26 and 1.41 s.
+    int cover_odd_cycles = 5;
     // A part that a branch and reduce falls into below its root, whose
     // parent found that the cover doesn't pay, doesn't try it either instead
     // of taking 200 steps to decide again (measured in branch_reduce.cpp,

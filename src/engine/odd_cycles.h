@@ -6,13 +6,15 @@
 // triangles and whose LP solutions are half-integral, these cycles are
 // what stands between the LP and alpha: BAY's largest kernel component
 // (3,463 vertices, alpha 1,589) is bounded at 1,662 by cliques alone and at
-// 1,602 with the cycles of up to seven vertices (3,000 steps each).
-// Measured (15-core VM, two threads, side by side): BAY's maximum set in
-// 1.50 s against 3.49 s with cliques alone, its whole colouring 28.6 s
-// against 44.8 s; COL's maximum set proven in 114 s, where none came in
-// 600 s before. On email-Enron's third class, whose kernels are mostly
-// triangles, the searches for cycles cost 8 % until vertices in triangles
-// were left out (append_odd_cycles' contract): now the same time.
+// 1,602 with the cycles of up to seven vertices (3,000 steps each), 1,604
+// with five-cycles alone. Measured (15-core VM, two threads, side by
+// side): BAY's maximum set in 1.50 s against 3.49 s with cliques alone,
+// its whole colouring 28.6 s against 44.8 s (cycles of up to seven; with
+// five-cycles alone, the default, 1.21 s and 26.7 s: engine_options.h);
+// COL's maximum set proven in 114 s, where none came in 600 s before. On
+// email-Enron's third class, whose kernels are mostly triangles, the
+// searches for cycles cost 8 % until vertices in triangles were left out
+// (append_odd_cycles' contract): now the same time.
 #ifndef HUEWEAVER_ENGINE_ODD_CYCLES_H
 #define HUEWEAVER_ENGINE_ODD_CYCLES_H
 
