@@ -196,12 +196,6 @@ struct engine_options {
     int branch_cover_vertices = 4096;
     int branch_cover_steps = 60;
     int branch_cover_gap_percent = 5;
-    // The longest odd cycle that cover adds to its cliques (odd_cycles.h;
-    // below 5: none). BAY's maximum set, two threads: 5 1.21 s (2,233
-    // nodes), 7 1.52 s (4,871), 9 1.74 s, 11 2.35 s, 15 2.76 s; its whole
-    // colouring 26.7 s for 5 against 28.4 s for 7. Two or four cycles from
-    // each vertex instead of one: 1.26 and 1.41 s.
-    int cover_odd_cycles = 5;
     // A part that a branch and reduce falls into below its root, whose
     // parent found that the cover doesn't pay, doesn't try it either instead
     // of taking 200 steps to decide again (measured in branch_reduce.cpp,
@@ -326,6 +320,17 @@ struct engine_options {
     // waiting to be taken), so that the hand-over runs on small graphs
     // whatever the timing.
     bool hand_over_every_node = false;
+    // ---- The fractional cover's odd cycles ----
+    // The longest odd cycle that the branch and reduce's fractional cover
+    // (branch_cover_*) adds to its cliques (odd_cycles.h; below 5: none).
+    // BAY's maximum set, two threads: 5 1.21 s (2,233 nodes), 7 1.52 s
+    // (4,871), 9 1.74 s, 11 2.35 s, 15 2.76 s; its whole colouring 26.7 s
+    // for 5 against 28.4 s for 7. Two or four cycles from each vertex
+    // instead of one: 1.26 and 1.41 s. Kept last: put among the cover's
+    // fields above, it moved every field after it, and the bitset search,
+    // which does no more work for it, took 5 % longer on le450_15b (19.6 s
+    // against 18.7; 18.9 s with the field here).
+    int cover_odd_cycles = 5;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,
