@@ -38,9 +38,10 @@ void append_odd_cycles(const csr_graph &g, int longest, std::vector<int> &first,
     // A vertex of a clique of three or more starts no search: the cliques
     // bound it already, and where most vertices are in triangles (social
     // networks' kernels) the searches cost more than their cycles gain
-    // (email-Enron's third class 10 % slower).
-    // A graph with as many such vertices as others gets no cycles at all:
-    // there the cycles of the few change the steps' path more than the bound.
+    // (email-Enron's third class 8 % slower with a search from every
+    // vertex). A graph with as many such vertices as others gets no cycles
+    // at all: there the cycles of the few changed the steps' path more than
+    // the bound (7,402 branch nodes against 7,213 on that class).
     std::vector<unsigned char> in_triangle(at(g.size), 0);
     int in_triangles = 0;
     for (std::size_t k = 0; k + 1 < first.size(); ++k)

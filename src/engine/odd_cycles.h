@@ -25,14 +25,16 @@
 // Appends odd cycles of g with 5 to `longest` vertices to a family of
 // vertex sets laid out as the fractional cover keeps its cliques: set k is
 // members[first[k] .. first[k + 1]), first non-empty and first.back() ==
-// members.size() on entry and on return. Each vertex s contributes at most
-// one: the first cycle of five or more vertices that a breadth-first
-// search from s closes (an edge between two vertices at the same distance
-// d from s, with the tree paths from their deepest common ancestor), the
-// search going no deeper than (longest - 1) / 2 and looking at no more than
-// a few hundred vertices. A cycle's members are listed in ascending order;
-// one met from several starts is added once. Deterministic. Throws
-// std::bad_alloc.
+// members.size() on entry and on return. The family's sets of three or
+// more members on entry are taken for cliques: when at least half of g's
+// vertices are in one, nothing is added; otherwise each vertex in none of
+// them contributes at most one cycle: the first of five or more vertices
+// that a breadth-first search from it closes (an edge between two vertices
+// at the same distance d from it, with the tree paths from their deepest
+// common ancestor), the search going no deeper than (longest - 1) / 2 and
+// looking at no more than a few hundred vertices. A cycle's members are
+// listed in ascending order; one met from several starts is added once.
+// Deterministic. Throws std::bad_alloc.
 void append_odd_cycles(const csr_graph &g, int longest, std::vector<int> &first, std::vector<int> &members);
 
 #endif
