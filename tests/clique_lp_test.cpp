@@ -257,7 +257,6 @@ TEST(FractionalCover, RememberedWeightsKeepTheBoundAboveTheLargestSet)
                 std::vector<int> name(static_cast<std::size_t>(n));
                 for (int v = 0; v < n; ++v)
                     name[static_cast<std::size_t>(v)] = v;
-                std::vector<int> local_of(static_cast<std::size_t>(n), -1);
                 for (int round = 0; g.size > 0; ++round) {
                     SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", round " +
                                  std::to_string(round) + ", stop below " + std::to_string(stop_below));
@@ -265,18 +264,7 @@ TEST(FractionalCover, RememberedWeightsKeepTheBoundAboveTheLargestSet)
                     const double below = stop_below > 0 ? alpha + stop_below : 0;
                     EXPECT_GE(fractional_cover_bound(g, 30, below, name, memory) + 1e-9, alpha);
                     // One vertex fewer, the rest keeping their names.
-                    std::vector<int> keep;
-                    const int drop = std::uniform_int_distribution<int>(0, g.size - 1)(rng);
-                    for (int v = 0; v < g.size; ++v)
-                        if (v != drop)
-                            keep.push_back(v);
-                    csr_graph smaller;
-                    induce(g, keep.data(), static_cast<int>(keep.size()), local_of, smaller);
-                    std::vector<int> smaller_name;
-                    for (int v : keep)
-                        smaller_name.push_back(name[static_cast<std::size_t>(v)]);
-                    g = std::move(smaller);
-                    name = std::move(smaller_name);
+                    drop_random_vertex(g, name, rng);
                 }
                 const csr_graph other = random_graph(rng, n, 100 - density);
                 std::vector<int> all(static_cast<std::size_t>(n));

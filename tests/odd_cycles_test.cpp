@@ -127,7 +127,6 @@ TEST(FractionalCover, WithOddCyclesNeverBelowTheLargestSet)
                 std::vector<int> name(at(n));
                 for (int v = 0; v < n; ++v)
                     name[at(v)] = v;
-                std::vector<int> local_of(at(n), -1);
                 for (int round = 0; g.size > 0; ++round) {
                     SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", longest " +
                                  std::to_string(longest) + ", round " + std::to_string(round));
@@ -138,18 +137,7 @@ TEST(FractionalCover, WithOddCyclesNeverBelowTheLargestSet)
                     }
                     EXPECT_GE(fractional_cover_bound(g, 30, alpha + 1.5, name, memory, longest) + 1e-9, alpha);
                     EXPECT_GE(fractional_cover_bound(g, 30, 0, name, memory, longest) + 1e-9, alpha);
-                    std::vector<int> keep;
-                    const int drop = std::uniform_int_distribution<int>(0, g.size - 1)(rng);
-                    for (int v = 0; v < g.size; ++v)
-                        if (v != drop)
-                            keep.push_back(v);
-                    csr_graph smaller;
-                    induce(g, keep.data(), static_cast<int>(keep.size()), local_of, smaller);
-                    std::vector<int> smaller_name;
-                    for (int v : keep)
-                        smaller_name.push_back(name[at(v)]);
-                    g = std::move(smaller);
-                    name = std::move(smaller_name);
+                    drop_random_vertex(g, name, rng);
                 }
             }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 edge_node *make_edge_list(const edge_pairs &edges)
 {
@@ -153,4 +154,22 @@ edge_pairs random_edges(int n, int percent, std::mt19937 &rng)
             if (static_cast<int>(rng() % 100) < percent)
                 e.emplace_back(a, b);
     return e;
+}
+
+void drop_random_vertex(csr_graph &g, std::vector<int> &name, std::mt19937 &rng)
+{
+    const int drop = std::uniform_int_distribution<int>(0, g.size - 1)(rng);
+    csr_graph smaller;
+    smaller.size = g.size - 1;
+    smaller.start.assign(1, 0);
+    for (int v = 0; v < g.size; ++v) {
+        if (v == drop)
+            continue;
+        for (const int *u = g.begin(v); u != g.end(v); ++u)
+            if (*u != drop)
+                smaller.adj.push_back(*u > drop ? *u - 1 : *u);
+        smaller.start.push_back(static_cast<int>(smaller.adj.size()));
+    }
+    name.erase(name.begin() + drop);
+    g = std::move(smaller);
 }

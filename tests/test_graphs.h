@@ -53,6 +53,11 @@ edge_pairs queens(int size); // size x size, row by row, a queen's moves
 // Each of the n(n-1)/2 pairs, in order, an edge with `percent` per cent.
 edge_pairs random_edges(int n, int percent, std::mt19937 &rng);
 
+// Removes one vertex of g (g.size >= 1), drawn uniformly by rng; the others
+// keep their order and their names (name[i] names vertex i), as the branch
+// and reduce's graph shrinks from node to node.
+void drop_random_vertex(csr_graph &g, std::vector<int> &name, std::mt19937 &rng);
+
 // A formula in conjunctive normal form over variables 0..variables-1:
 // literal 2v is v true, 2v + 1 v false; each clause one to three literals
 // of distinct variables.
