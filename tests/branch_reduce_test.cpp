@@ -8,10 +8,12 @@
 #include "branch_reduce.h"
 #include "exact_mis.h"
 #include "graph_view.h"
+#include "test_graphs.h"
 #include "vector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -464,6 +466,73 @@ TEST(BranchReduceSearch, HonoursTheContractWithTheClauseSearchAtTheRoot)
         EXPECT_GT(total.cover_sat_settled, 0) << total.cover_sats << " asked";
         EXPECT_LT(total.cover_sat_settled, total.cover_sats);
     }
+}
+
+// Questions asked one after another of a graph shrinking a vertex at a time,
+// the cover's weights carried from each to the next under names that stay
+// with their vertices (as the reduction log asks them), or that move to
+// other vertices each time, so that the weights land on other cliques and
+// cycles: every answer keeps the contract, with the solver's own kernel and
+// components and without, alone and shared out.
+TEST(BranchReduceSearch, KeepsTheContractWithTheCoverMemoryOfEarlierQuestions)
+{
+    std::mt19937 rng(20270103);
+    exact_stats total;
+    for (int trial = 0; trial < 48; ++trial) {
+        search_env env;
+        env.options = branched_to_the_end();
+        env.options.branch_cover_gap_percent = 100;
+        env.options.branch_cover_min_vertices = 0;
+        env.options.branch_cover_steps = trial % 2 == 0 ? 5 : 60;
+        // Without reductions the graphs this small reach the branching (and
+        // the cover) often; with them, the kernel renames what it keeps.
+        if (trial % 8 < 5) {
+            env.options.rules = reduction_rules{false, false, false};
+            env.options.branch_reduce_rules = branch_rules{false, false, false, false, false, false, false, false};
+        }
+        if (trial % 3 == 2) {
+            env.options.threads = 3;
+            env.options.parallel_min_vertices = 0;
+            env.options.hand_over_every_node = true;
+        }
+        const bool names_move = trial % 4 >= 2;
+        const int n = 8 + trial % 15;
+        csr_graph g = make_csr(n, random_edges(n, 15 + trial % 4 * 10, rng));
+        std::vector<int> name(static_cast<std::size_t>(n));
+        for (int v = 0; v < n; ++v)
+            name[static_cast<std::size_t>(v)] = 3 * v + 1;
+        cover_memory memory;
+        memory.beyond = 3 * n + 1;
+        for (int round = 0; g.size > 0; ++round) {
+            const std::vector<vertex_mask> adj = neighbour_masks(g);
+            const int alpha = brute_max_independent(adj, all_of(g.size));
+            if (names_move)
+                std::rotate(name.begin(), name.begin() + 1, name.end());
+            for (int lower : {alpha - 1, alpha}) {
+                if (lower < 0)
+                    continue;
+                SCOPED_TRACE("trial " + std::to_string(trial) + ", round " + std::to_string(round) + ", lower " +
+                             std::to_string(lower));
+                memory.names = name;
+                exact_stats stats;
+                std::vector<int> out;
+                const int size = exact_maximum(g, lower, alpha, out, env, stats, &memory);
+                add_stats(total, stats);
+                if (lower == alpha) {
+                    ASSERT_EQ(size, alpha);
+                    ASSERT_TRUE(out.empty());
+                    continue;
+                }
+                ASSERT_EQ(size, alpha);
+                ASSERT_EQ(static_cast<int>(out.size()), alpha);
+                for (int v : out)
+                    for (int u : out)
+                        ASSERT_FALSE(adj[static_cast<std::size_t>(v)] >> u & 1U);
+            }
+            drop_random_vertex(g, name, rng);
+        }
+    }
+    EXPECT_GT(total.cover_prunes, 0) << total.cover_bounds << " tried, " << total.branch_nodes << " nodes";
 }
 
 } // namespace

@@ -253,6 +253,14 @@ inline const std::vector<engine_setup> &engine_setups()
                  &engine_options::branch_cover_min_vertices, 0),
              &engine_options::cover_odd_cycles, 15),
          e | f},
+        // The same with every question of the reduction log starting its
+        // covers afresh rather than from the last question's weights.
+        {"sparse_branch_and_reduce_fractional_cover_afresh_at_each_question",
+         set(set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
+                     &engine_options::branch_cover_steps, 5),
+                 &engine_options::branch_cover_min_vertices, 0),
+             &engine_options::question_cover_memory, false),
+         e},
         {"sparse_branch_and_reduce_fractional_cover_by_cliques_alone",
          set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
                  &engine_options::branch_cover_min_vertices, 0),

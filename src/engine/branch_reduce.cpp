@@ -37,6 +37,19 @@ branch_search::branch_search(branch_graph &&state, cover_weights &&weights, sear
       rules_(env.options.branch_reduce_rules), cover_weights_(std::move(weights))
 {}
 
+void branch_search::remember_from(cover_memory &memory)
+{
+    cover_weights_ = std::move(memory.weights);
+    names_ = &memory.names;
+    names_beyond_ = memory.beyond;
+}
+
+void branch_search::leave_weights_in(cover_memory &memory)
+{
+    memory.weights = std::move(cover_weights_);
+    names_ = nullptr;
+}
+
 bool branch_search::small_or_dense(int vertices, long long edges) const
 {
     return vertices <= options_.dense_vertices ||
@@ -123,6 +136,9 @@ int branch_search::fractional_bound(int enough, int steps)
     std::vector<int> vertices;
     csr_graph g;
     whole_alive_graph(vertices, g);
+    if (names_ != nullptr)
+        for (int &v : vertices)
+            v = v < static_cast<int>(names_->size()) ? (*names_)[at(v)] : names_beyond_ + v;
     const double margin = 1e-6;
     return static_cast<int>(std::floor(
         fractional_cover_bound(g, steps, enough - margin, vertices, cover_weights_, options_.cover_odd_cycles) +
@@ -478,8 +494,13 @@ int branch_search::run(int lower, int stop_at, std::vector<int> &out, bool root)
 }
 
 int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
-                          exact_stats &stats)
+                          exact_stats &stats, cover_memory *memory)
 {
     branch_search s(g, env, stats);
-    return s.run(lower, stop_at, out, true);
+    if (memory == nullptr)
+        return s.run(lower, stop_at, out, true);
+    s.remember_from(*memory);
+    const int size = s.run(lower, stop_at, out, true);
+    s.leave_weights_in(*memory);
+    return size;
 }

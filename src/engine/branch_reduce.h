@@ -27,8 +27,10 @@
 // branch_reduce_rules (and the funnel where the kernel has few triangles:
 // funnel_triangle_percent), the bitset search's thresholds and
 // local_search_steps; env's count of search nodes grows by the bitset
-// search's. Throws std::bad_alloc.
+// search's. With memory (names: one per vertex of g), the fractional covers
+// start from memory's weights, and memory takes the root search's last
+// ones. Throws std::bad_alloc.
 int branch_reduce_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
-                          exact_stats &stats);
+                          exact_stats &stats, cover_memory *memory = nullptr);
 
 #endif

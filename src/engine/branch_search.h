@@ -43,6 +43,12 @@ public:
     // pool's incumbent, handing parts of its own tree to the pool on demand.
     void run_part(branch_pool &pool);
 
+    // Before run: the fractional covers start from memory's weights, naming
+    // the graph's vertices as memory does (cover_memory), which must
+    // outlive the search. After run: memory takes the weights back.
+    void remember_from(cover_memory &memory);
+    void leave_weights_in(cover_memory &memory);
+
 private:
     // A branch node of the current path whose second side is still to come:
     // the graph's mark before its first side, its branching vertex, the
@@ -112,6 +118,10 @@ private:
     // search it is a part of, that the cover doesn't pay (parts_inherit_cover).
     bool cover_refused_ = false;
     cover_weights cover_weights_; // where fractional_bound's last steps ended
+    // The cover's names of the loaded graph's vertices (cover_memory), or
+    // null: their own numbers. Shared read-only by the parts handed over.
+    const std::vector<int> *names_ = nullptr;
+    int names_beyond_ = 0;
     branch_pool *pool_ = nullptr; // set while the search is shared out
     std::vector<pending_side> pending_;
     std::vector<unsigned char> near_; // sparsest_around's marks, all 0 between calls

@@ -72,10 +72,12 @@ struct branch_pool {
 
     std::atomic<int> size{0};
     int stop_at = 0;
-    bool use_cover = false;     // the first search's choice, for every part
-    bool cover_refused = false; // ... and the no its parts keep (cover_pays)
-    branch_rules rules;         // the first search's reductions, for every part
-    std::mutex lock;            // guards set, and size's writes
+    bool use_cover = false;                  // the first search's choice, for every part
+    bool cover_refused = false;              // ... and the no its parts keep (cover_pays)
+    branch_rules rules;                      // the first search's reductions, for every part
+    const std::vector<int> *names = nullptr; // ... and its cover's names (cover_memory)
+    int names_beyond = 0;
+    std::mutex lock; // guards set, and size's writes
     std::vector<int> set;
     work_queue<handed_part> parts; // handed over, shallowest first
 
@@ -155,6 +157,8 @@ void branch_search::run_part(branch_pool &pool)
     use_cover_ = pool.use_cover;
     cover_refused_ = pool.cover_refused;
     rules_ = pool.rules;
+    names_ = pool.names;
+    names_beyond_ = pool.names_beyond;
     node();
 }
 
@@ -176,6 +180,8 @@ bool branch_search::branch_in_parallel()
     pool.use_cover = use_cover_;
     pool.cover_refused = cover_refused_;
     pool.rules = rules_;
+    pool.names = names_;
+    pool.names_beyond = names_beyond_;
     std::vector<exact_stats> thread_stats(static_cast<std::size_t>(threads));
     parallel_for_each(threads, threads, [&](int i) {
         if (i == 0) {

@@ -113,6 +113,9 @@ const std::vector<engine_option> &engine_option_table()
                                                     "... cheap: fewer search nodes each than this, on average"),
         knob<&engine_options::question_cheap_after>("question_cheap_after", 0, LLONG_MAX,
                                                     "... over the class's questions once there are this many"),
+        knob<&engine_options::question_cover_memory>(
+            "question_cover_memory", 0, 1, "... start their fractional covers where the last question's ended",
+            "off,on"),
         knob<&engine_options::part_local_search_steps>(
             "part_local_search_steps", 0, 1000000, "... per vertex, at most, in a part a branch and reduce falls into"),
         knob<&engine_options::branch_reduce>(

@@ -331,6 +331,12 @@ struct engine_options {
     // which does no more work for it, took 5 % longer on le450_15b (19.6 s
     // against 18.7; 18.9 s with the field here).
     int cover_odd_cycles = 5;
+    // ---- The reduction log's questions ----
+    // Each question's search starts its fractional covers from the weights
+    // the last question's search ended with (reduction_log's
+    // question_memory_), not from 1/|K|: the questions of a class are mostly
+    // about one component a few vertices smaller each time.
+    bool question_cover_memory = true;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,

@@ -83,7 +83,8 @@ void exact_solver::publish(int size, int offset)
         shared_->raise(offset + size);
 }
 
-int exact_solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset)
+int exact_solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset,
+                        cover_memory *memory)
 {
     out.clear();
     kernel k;
@@ -109,7 +110,21 @@ int exact_solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<
         const int part_lower = last ? std::max(0, lower - total) : 0;
         const int part_stop = last && stop_at >= 1 ? std::max(1, stop_at - total) : 0;
         const int part_offset = last && offset >= 0 ? offset + total : -1;
-        const int size = solve_connected(part, part_lower, part_stop, part_set, part_offset);
+        // The caller's memory goes to the last part, the one the bound is
+        // for, under the caller's names of its vertices.
+        cover_memory part_memory;
+        const bool remembers = last && memory != nullptr;
+        if (remembers) {
+            part_memory.weights = std::move(memory->weights);
+            part_memory.beyond = memory->beyond;
+            part_memory.names.reserve(parts[i].size());
+            for (int v : parts[i])
+                part_memory.names.push_back(memory->names[at(ids[at(v)])]);
+        }
+        const int size =
+            solve_connected(part, part_lower, part_stop, part_set, part_offset, remembers ? &part_memory : nullptr);
+        if (remembers)
+            memory->weights = std::move(part_memory.weights);
         if (size <= part_lower)
             return lower; // only the last part can come back empty-handed
         total += size;
@@ -124,7 +139,8 @@ int exact_solver::solve(const csr_graph &g, int lower, int stop_at, std::vector<
 }
 
 // solve's contract for a connected, reduced, non-empty graph, lower >= 0.
-int exact_solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset)
+int exact_solver::solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset,
+                                  cover_memory *memory)
 {
     if (options_.bipartite && bipartite_maximum(g, out)) {
         ++stats_.bipartite;
@@ -171,7 +187,7 @@ int exact_solver::solve_connected(const csr_graph &g, int lower, int stop_at, st
         // branching only raises its floor.
         const int floor = floor_of(lower, offset);
         const int size =
-            floor >= g.size ? floor : branch_reduce_maximum(g, std::max(0, floor), stop_at, out, env_, stats_);
+            floor >= g.size ? floor : branch_reduce_maximum(g, std::max(0, floor), stop_at, out, env_, stats_, memory);
         if (size > floor) {
             publish(size, offset);
             return size;
@@ -216,12 +232,12 @@ bool bitset_search_takes(const csr_graph &g, const engine_options &options)
 }
 
 int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
-                  exact_stats &stats)
+                  exact_stats &stats, cover_memory *memory)
 {
     ++stats.calls;
     stats.vertices += g.size;
     exact_solver s(env, stats);
-    return s.solve(g, lower, stop_at, out, 0);
+    return s.solve(g, lower, stop_at, out, 0, memory);
 }
 
 int class_maximum(const csr_graph &g, int stop_at, std::vector<int> &out, search_env &env, exact_stats &stats,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "branch_graph.h"
+#include "fractional_cover.h"
 #include "engine_options.h"
 #include "graph_view.h"
 
@@ -56,9 +57,12 @@ bool bitset_search_takes(const csr_graph &g, const engine_options &options);
 // stop_at. A return of `lower` means alpha(g) <= lower, and out is empty.
 // lower must be >= 0. Solved as env's options say (the rules, the
 // thresholds of each method, the threads); env's count of search nodes
-// grows by the bitset search's. Throws std::bad_alloc.
+// grows by the bitset search's. With memory (names: one per vertex of g),
+// a branch and reduce of g's largest component starts its fractional
+// covers from memory's weights and leaves its own there. Throws
+// std::bad_alloc.
 int exact_maximum(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, search_env &env,
-                  exact_stats &stats);
+                  exact_stats &stats, cover_memory *memory = nullptr);
 
 // The largest size of a class's graph g, no more than stop_at when that is
 // >= 1 (a known bound): exact_maximum(g, 0, stop_at, ...), asked first of

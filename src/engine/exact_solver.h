@@ -57,7 +57,8 @@ public:
 
     // exact_maximum's contract, with lower >= -1 (-1 accepts the empty set);
     // offset as above.
-    int solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset = -1);
+    int solve(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset = -1,
+              cover_memory *memory = nullptr);
 
 private:
     // exact_lp_fixing.cpp: the clique LP's reduced costs.
@@ -65,7 +66,8 @@ private:
     int lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at, std::vector<int> &out);
     // exact_mis.cpp
-    int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset);
+    int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset,
+                        cover_memory *memory = nullptr);
     // exact_branching.cpp: the branching on induced copies, when the branch
     // and reduce is off.
     int branch_from_greedy(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset);

@@ -39,6 +39,21 @@ struct cover_weights {
     std::unordered_map<std::uint64_t, double> by_edge;
 };
 
+// A memory kept from one search to the next by a caller that asks many
+// questions of nearly the same graph (the reduction log's largest kernel
+// component, BAY's first class: thousands of questions, each a search of
+// the same few thousand vertices less a few). The searches name the
+// question graph's vertices by `names` -- the caller's own, the same from
+// question to question -- so that a clique or a cycle meets the weights it
+// ended the last question with; vertices a search makes itself (a fold's)
+// are named beyond + their number. Weights found under a name that now
+// stands for something else are only a poorer start, never a wrong bound.
+struct cover_memory {
+    cover_weights weights;
+    std::vector<int> names; // distinct, non-negative, each below beyond
+    int beyond = 0;
+};
+
 // An upper bound on alpha(g): the smallest f(y) met in at most `steps`
 // projected subgradient steps over a family of maximal cliques that covers
 // every edge (grown greedily, each from an edge not yet covered), starting

@@ -181,6 +181,10 @@ private:
     // whether they are cheap (engine_options::question_cheap_nodes).
     long long questions_ = 0;
     long long question_nodes_ = 0;
+    // The fractional cover's weights where the last question's search left
+    // them, under the log's names of the vertices: the next question is
+    // mostly about the same component (engine_options::question_cover_memory).
+    cover_memory question_memory_;
 
     std::vector<trail_entry> trail_;
     std::vector<int> queue_; // vertices to look at again

@@ -154,7 +154,13 @@ bool reduction_log::solve_components(int need)
                     steps.emplace(env_);
                     ++stats_.cheap_questions;
                 }
-                exact_maximum(sub_, lower, stop_at, found_, env_, exact_);
+                cover_memory *memory = nullptr;
+                if (question && options_.question_cover_memory) {
+                    question_memory_.names.assign(members_.begin() + k.begin, members_.begin() + k.end);
+                    question_memory_.beyond = g_.size;
+                    memory = &question_memory_;
+                }
+                exact_maximum(sub_, lower, stop_at, found_, env_, exact_, memory);
             }
             if (question) {
                 ++questions_;
