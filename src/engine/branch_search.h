@@ -69,7 +69,14 @@ private:
     void alive_graph(const std::vector<int> &vertices, csr_graph &out) const;
     void whole_alive_graph(std::vector<int> &vertices, csr_graph &out);
     bool split();
-    int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out);
+    int solve_part(const csr_graph &part, int lower, int stop_at, std::vector<int> &out,
+                   const std::vector<int> *vertices = nullptr);
+    int name_of(int v) const
+    {
+        if (names_ == nullptr)
+            return v;
+        return v < static_cast<int>(names_->size()) ? (*names_)[static_cast<std::size_t>(v)] : names_beyond_ + v;
+    }
     int sparsest_around(int v);
     void mirrors(int v, std::vector<int> &out) const;
     bool satellites(int v, std::vector<int> &out) const;
