@@ -113,9 +113,10 @@ TEST(FractionalCover, OddCyclesCloseTheGapOfTriangleFreeGraphs)
     EXPECT_LT(fractional_cover_bound(make_csr(7, cycle(7)), 2000, 0, 7), 3.0 + 1e-3);
 }
 
-// With cycles, with and without a size to get below, and with a memory of
-// weights carried over a graph shrinking a vertex at a time (as the branch
-// and reduce keeps it from node to node): never below alpha.
+// With cycles, with and without a size to get below (aimed at or only
+// ended at), and with a memory of weights carried over a graph shrinking a
+// vertex at a time (as the branch and reduce keeps it from node to node):
+// never below alpha.
 TEST(FractionalCover, WithOddCyclesNeverBelowTheLargestSet)
 {
     std::mt19937 rng(20270104);
@@ -137,6 +138,7 @@ TEST(FractionalCover, WithOddCyclesNeverBelowTheLargestSet)
                     }
                     EXPECT_GE(fractional_cover_bound(g, 30, alpha + 1.5, name, memory, longest) + 1e-9, alpha);
                     EXPECT_GE(fractional_cover_bound(g, 30, 0, name, memory, longest) + 1e-9, alpha);
+                    EXPECT_GE(fractional_cover_bound(g, 30, 0, name, memory, longest, alpha + 0.5) + 1e-9, alpha);
                     drop_random_vertex(g, name, rng);
                 }
             }

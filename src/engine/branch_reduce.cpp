@@ -127,11 +127,12 @@ bool branch_search::pruned()
 }
 
 // fractional_cover_bound of the alive graph after `steps` steps, rounded
-// down, the steps ending once the bound rounds below `enough`, starting
+// down, the steps ending once the bound rounds below `enough` (aimed at)
+// or below `settled` (not aimed at: the steps as with no target), starting
 // from the weights the last bound of this search ended with (cover_weights:
 // the last node was this one's parent or a sibling). The bound is a sum of
 // a few thousand doubles: the margin keeps rounding on the safe side.
-int branch_search::fractional_bound(int enough, int steps)
+int branch_search::fractional_bound(int enough, int steps, int settled)
 {
     std::vector<int> vertices;
     csr_graph g;
@@ -139,9 +140,9 @@ int branch_search::fractional_bound(int enough, int steps)
     for (int &v : vertices)
         v = name_of(v);
     const double margin = 1e-6;
-    return static_cast<int>(std::floor(
-        fractional_cover_bound(g, steps, enough - margin, vertices, cover_weights_, options_.cover_odd_cycles) +
-        margin));
+    return static_cast<int>(std::floor(fractional_cover_bound(g, steps, enough - margin, vertices, cover_weights_,
+                                                              options_.cover_odd_cycles, settled - margin) +
+                                       margin));
 }
 
 // Whether this search's nodes try the fractional cover: when, on the
@@ -173,7 +174,15 @@ bool branch_search::cover_pays()
         return false;
     if (cover_refused_)
         return false;
-    const long long bound = fractional_bound(0, root_cover_steps);
+    // The steps end once the bound prunes the root: the decision is then yes
+    // and the nodes' first bound starts from weights already below the
+    // incumbent. They are not aimed at it, which weakens the weights the
+    // nodes start from (aimed at the decision's threshold, BAY's maximum set
+    // took 3,545 branch nodes against 2,233). Of BAY's 1,800 decisions in
+    // its first class, 850 are settled that way; its colouring 18.97 s
+    // against 19.63 (one thread, two runs each), email-Enron's third class
+    // 9.38 s against 9.71 (two threads).
+    const long long bound = fractional_bound(0, root_cover_steps, best_ - graph_.offset() + 1);
     const long long gap = graph_.offset() + bound - best_;
     const bool pays = gap * 100 <= options_.branch_cover_gap_percent * bound;
     cover_refused_ = options_.parts_inherit_cover && !pays;

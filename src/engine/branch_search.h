@@ -94,7 +94,7 @@ private:
     void take_funnel_if_apt(alive_copy &kernel);
     bool tight_to_bitset_search();
     bool settled_by_clauses(const std::vector<int> &root_set, alive_copy &alive);
-    int fractional_bound(int enough, int steps);
+    int fractional_bound(int enough, int steps, int settled = 0);
     bool cover_pays();
     void bitset_search();
 

@@ -121,7 +121,7 @@ std::uint64_t cycle_key(const int *member, const int *end, const std::vector<int
 // Both forms of fractional_cover_bound: name and memory null for the one
 // without a memory.
 double cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> *name,
-                   cover_weights *memory, int odd_cycles)
+                   cover_weights *memory, int odd_cycles, double end_below)
 {
     double best = g.size;
     if (g.size == 0 || steps < 1)
@@ -182,7 +182,7 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
             slack /= 2;
             stalled = 0;
         }
-        if (best < stop_below)
+        if (best < stop_below || best < end_below)
             break;
         if (step == 0)
             first_f = f;
@@ -224,11 +224,11 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
 
 double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, int odd_cycles)
 {
-    return cover_bound(g, steps, stop_below, nullptr, nullptr, odd_cycles);
+    return cover_bound(g, steps, stop_below, nullptr, nullptr, odd_cycles, 0);
 }
 
 double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> &name,
-                              cover_weights &memory, int odd_cycles)
+                              cover_weights &memory, int odd_cycles, double end_below)
 {
-    return cover_bound(g, steps, stop_below, &name, &memory, odd_cycles);
+    return cover_bound(g, steps, stop_below, &name, &memory, odd_cycles, end_below);
 }

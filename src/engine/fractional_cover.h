@@ -70,9 +70,12 @@ double fractional_cover_bound(const csr_graph &g, int steps, double stop_below =
 // The same, with a memory of weights: a clique grown from the edge {a, b}
 // of g starts from the weight memory holds for {name[a], name[b]} (1/|K|
 // when it holds none), and memory takes the weights of the smallest f met.
-// name has g.size entries, distinct and non-negative. Deterministic given
-// memory's contents. Throws std::bad_alloc.
+// name has g.size entries, distinct and non-negative. The steps also end
+// once f(y) < end_below, without aiming at it as at stop_below (a caller
+// that wants the steps' weights, and the bound only down to where its
+// question is settled). Deterministic given memory's contents. Throws
+// std::bad_alloc.
 double fractional_cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> &name,
-                              cover_weights &memory, int odd_cycles = 0);
+                              cover_weights &memory, int odd_cycles = 0, double end_below = 0);
 
 #endif
