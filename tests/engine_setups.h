@@ -253,6 +253,13 @@ inline const std::vector<engine_setup> &engine_setups()
                  &engine_options::branch_cover_min_vertices, 0),
              &engine_options::cover_odd_cycles, 15),
          e | f},
+        // ... with one step at each node where its family holds cycles.
+        {"sparse_branch_and_reduce_fractional_cover_one_step_with_odd_cycles",
+         set(set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
+                     &engine_options::branch_cover_min_vertices, 0),
+                 &engine_options::cover_odd_cycles, 7),
+             &engine_options::branch_cover_cycle_steps, 1),
+         e | f},
         // The same with every question of the reduction log starting its
         // covers afresh rather than from the last question's weights.
         {"sparse_branch_and_reduce_fractional_cover_afresh_at_each_question",

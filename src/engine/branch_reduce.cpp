@@ -120,7 +120,8 @@ bool branch_search::pruned()
     if (!use_cover_ || graph_.alive() > options_.branch_cover_vertices)
         return false;
     ++stats_.cover_bounds;
-    if (offset + fractional_bound(best_ - offset + 1, options_.branch_cover_steps) > best_)
+    const int steps = cover_weights_.had_cycles ? options_.branch_cover_cycle_steps : options_.branch_cover_steps;
+    if (offset + fractional_bound(best_ - offset + 1, steps) > best_)
         return false;
     ++stats_.cover_prunes;
     return true;

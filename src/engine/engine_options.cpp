@@ -154,6 +154,8 @@ const std::vector<engine_option> &engine_option_table()
                                                         "... when within this % of a found set, on the kernel"),
         knob<&engine_options::cover_odd_cycles>("cover_odd_cycles", 0, 31,
                                                 "... the longest odd cycle it adds to its cliques (below 5: none)"),
+        knob<&engine_options::branch_cover_cycle_steps>("branch_cover_cycle_steps", 1, 1000000,
+                                                        "... the steps at each node when it holds odd cycles"),
         knob<&engine_options::parts_inherit_cover>("parts_inherit_cover", 0, 1,
                                                    "... not in the parts of a search it didn't pay in", "off,on"),
         knob<&engine_options::cover_sat_min_vertices>("cover_sat_min_vertices", 0, INT_MAX,

@@ -337,6 +337,14 @@ struct engine_options {
     // question_memory_), not from 1/|K|: the questions of a class are mostly
     // about one component a few vertices smaller each time.
     bool question_cover_memory = true;
+    // The steps of the branch and reduce's fractional cover at each node
+    // when its family holds odd cycles (in place of branch_cover_steps): with
+    // more sets to weigh, the steps take longer to settle. BAY's first
+    // class, one thread: 60 18.9 s, 120 17.1 s, 200 17.1 s; its maximum set
+    // (two threads) 1.10 s, 0.99 s and 1.02 s, 1,979, 1,185 and 1,068
+    // branch nodes. email-Enron's kernels get no cycles (odd_cycles.h), and
+    // 120 steps at every node made its third class 1.05 times as long.
+    int branch_cover_cycle_steps = 120;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,

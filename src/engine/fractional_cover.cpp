@@ -134,6 +134,8 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
     // Sets from cliques on take at most one member of an independent set;
     // the odd cycles after them (|C| - 1) / 2, their capacity.
     const std::size_t sets = first.size() - 1;
+    if (memory != nullptr)
+        memory->had_cycles = sets > cliques;
     std::vector<double> y(sets), slope(sets), capacity(sets, 1.0), cover(at(g.size));
     std::vector<std::uint64_t> key;
     if (memory != nullptr)

@@ -37,6 +37,7 @@
 // Its size stays within a few times the latest graph's family of cliques.
 struct cover_weights {
     std::unordered_map<std::uint64_t, double> by_edge;
+    bool had_cycles = false; // the latest bound's family held odd cycles (odd_cycles.h)
 };
 
 // A memory kept from one search to the next by a caller that asks many
