@@ -380,7 +380,11 @@ bool set_engine_option(engine_options &options, const std::string &name, const s
 // One engine lives per run of the program, so the counts are the run's.
 struct search_env {
     engine_options options;
-    std::atomic<long long> nodes_spent{0};
+    // On a cache line of their own: the searches' threads write these while
+    // they read the options at every node, and a field of the options that
+    // shared the line with them made le450_15b's bitset search (two
+    // threads) 4 to 5 % slower whenever the options' size changed.
+    alignas(64) std::atomic<long long> nodes_spent{0};
     std::atomic<long long> tasks_handed_over{0};
     // Set once a class's graph asked whole of the clause search was not
     // settled (class_maximum, exact_mis.h): the later classes, subgraphs of
