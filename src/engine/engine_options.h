@@ -326,10 +326,10 @@ struct engine_options {
     // BAY's maximum set, two threads: 5 1.21 s (2,233 nodes), 7 1.52 s
     // (4,871), 9 1.74 s, 11 2.35 s, 15 2.76 s; its whole colouring 26.7 s
     // for 5 against 28.4 s for 7. Two or four cycles from each vertex
-    // instead of one: 1.26 and 1.41 s. Kept last: put among the cover's
-    // fields above, it moved every field after it, and the bitset search,
-    // which does no more work for it, took 5 % longer on le450_15b (19.6 s
-    // against 18.7; 18.9 s with the field here).
+    // instead of one: 1.26 and 1.41 s. (Put among the cover's fields above,
+    // it made le450_15b's bitset search 5 % slower with no more work: the
+    // options' last fields then shared a cache line with search_env's
+    // counters, which is why those now have a line of their own.)
     int cover_odd_cycles = 5;
     // ---- The reduction log's questions ----
     // Each question's search starts its fractional covers from the weights
