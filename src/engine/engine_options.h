@@ -327,9 +327,9 @@ struct engine_options {
     // (4,871), 9 1.74 s, 11 2.35 s, 15 2.76 s; its whole colouring 26.7 s
     // for 5 against 28.4 s for 7. Two or four cycles from each vertex
     // instead of one: 1.26 and 1.41 s. (Put among the cover's fields above,
-    // it made le450_15b's bitset search 5 % slower with no more work: the
-    // options' last fields then shared a cache line with search_env's
-    // counters, which is why those now have a line of their own.)
+    // it made le450_15b's bitset search 5 % slower with no more work; the
+    // same slowdown came back when two fields were added at the end, and
+    // went once search_env's counters had a cache line of their own.)
     int cover_odd_cycles = 5;
     // ---- The reduction log's questions ----
     // Each question's search starts its fractional covers from the weights
