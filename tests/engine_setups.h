@@ -68,6 +68,17 @@ inline engine_options branching(engine_options o)
     return o;
 }
 
+// The sparse tie-break's branch and reduce down to the last vertex, with
+// the fractional cover tried at every node however far from the set and on
+// kernels of any size.
+inline engine_options cover_at_every_node()
+{
+    engine_options o = branching(sparse(true, true, true, false));
+    o.branch_cover_gap_percent = 100;
+    o.branch_cover_min_vertices = 0;
+    return o;
+}
+
 // The clique LP and its fixing on every question that reaches the bitset
 // search, however small, without a search first.
 inline engine_options with_lp(engine_options o)
@@ -241,47 +252,29 @@ inline const std::vector<engine_setup> &engine_setups()
         // reduce however far from its set (a few steps: a loose bound), and on
         // no kernel at all; then on threads handing parts over at every node.
         {"sparse_branch_and_reduce_fractional_cover_at_every_node",
-         set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
-                 &engine_options::branch_cover_steps, 5),
-             &engine_options::branch_cover_min_vertices, 0),
-         e | f},
+         set(cover_at_every_node(), &engine_options::branch_cover_steps, 5), e | f},
         // The same with odd cycles of up to 15 vertices in the cover's
         // family, and with cliques alone.
         {"sparse_branch_and_reduce_fractional_cover_with_odd_cycles_up_to_15",
-         set(set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
-                     &engine_options::branch_cover_steps, 5),
-                 &engine_options::branch_cover_min_vertices, 0),
-             &engine_options::cover_odd_cycles, 15),
+         set(set(cover_at_every_node(), &engine_options::branch_cover_steps, 5), &engine_options::cover_odd_cycles, 15),
          e | f},
         // ... with one step at each node where its family holds cycles.
         {"sparse_branch_and_reduce_fractional_cover_one_step_with_odd_cycles",
-         set(set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
-                     &engine_options::branch_cover_min_vertices, 0),
-                 &engine_options::cover_odd_cycles, 7),
+         set(set(cover_at_every_node(), &engine_options::cover_odd_cycles, 7),
              &engine_options::branch_cover_cycle_steps, 1),
          e | f},
-        // The same with every question of the reduction log starting its
-        // covers afresh rather than from the last question's weights.
+        // ... with every question of the reduction log starting its covers
+        // afresh rather than from the last question's weights.
         {"sparse_branch_and_reduce_fractional_cover_afresh_at_each_question",
-         set(set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
-                     &engine_options::branch_cover_steps, 5),
-                 &engine_options::branch_cover_min_vertices, 0),
-             &engine_options::question_cover_memory, false),
+         set(set(cover_at_every_node(), &engine_options::branch_cover_steps, 5), &engine_options::question_cover_memory,
+             false),
          e},
         {"sparse_branch_and_reduce_fractional_cover_by_cliques_alone",
-         set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
-                 &engine_options::branch_cover_min_vertices, 0),
-             &engine_options::cover_odd_cycles, 0),
-         e},
+         set(cover_at_every_node(), &engine_options::cover_odd_cycles, 0), e},
         {"sparse_branch_and_reduce_without_the_fractional_cover",
          set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_vertices, 0), e},
         {"sparse_branch_and_reduce_fractional_cover_on_3_threads_handing_over_at_every_node",
-         on_threads(
-             set(set(set(branching(sparse(true, true, true, false)), &engine_options::branch_cover_gap_percent, 100),
-                     &engine_options::branch_cover_min_vertices, 0),
-                 &engine_options::hand_over_every_node, true),
-             3, 0),
-         e | f},
+         on_threads(set(cover_at_every_node(), &engine_options::hand_over_every_node, true), 3, 0), e | f},
         // The fractional cover only where it meets the set exactly, so that
         // most searches refuse it, with no rules of the branch and reduce's
         // own, so that its parts keep vertices: the parts keeping the no (on
