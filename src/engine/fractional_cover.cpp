@@ -118,6 +118,64 @@ std::uint64_t cycle_key(const int *member, const int *end, const std::vector<int
     return h | std::uint64_t{1} << 63;
 }
 
+// The family of sets the cover is made of: set k's members are
+// members[first[k] .. first[k + 1]), and it takes at most capacity[k]
+// members of an independent set.
+struct set_family {
+    const std::vector<int> &first;
+    const std::vector<int> &members;
+    const std::vector<double> &capacity;
+};
+
+// f at y, the bound itself: each set's weight times its capacity, plus
+// 1 - cover for every vertex the sets cover less than once. Leaves in
+// cover[v] the weight of the sets holding v.
+//
+// The sums live in this small function so that they stay in registers: in
+// the step loop, whose copies of the weights call the library, g++ kept f
+// on the stack, and every addition waited on a store and a load (a quarter
+// of BAY's colouring went to this loop). The order of the additions is the
+// step loop's, so every bound is the same to the last bit and every search
+// the same. Measured side by side (2027-01-03): BAY's maximum set 0.87 of
+// the time with the same nodes, its colouring 0.93 (one thread). Keeping
+// cover up to date from the sets whose weight changed, instead of summing
+// it again, was slower (1.03): nearly every weight changes at each step.
+[[gnu::noinline]] double objective(const set_family &family, const std::vector<double> &y, std::vector<double> &cover)
+{
+    std::fill(cover.begin(), cover.end(), 0.0);
+    double f = 0;
+    const std::size_t sets = y.size();
+    for (std::size_t k = 0; k < sets; ++k) {
+        const double w = y[k];
+        f += w * family.capacity[k];
+        for (int i = family.first[k]; i < family.first[k + 1]; ++i)
+            cover[at(family.members[at(i)])] += w;
+    }
+    for (double c : cover)
+        f += std::max(0.0, 1.0 - c);
+    return f;
+}
+
+// A subgradient of f at y into slope: each set's capacity less its members
+// short of cover 1, projected on y >= 0. Returns its squared norm.
+[[gnu::noinline]] double subgradient(const set_family &family, const std::vector<double> &y,
+                                     const std::vector<double> &cover, std::vector<double> &slope)
+{
+    double norm = 0;
+    const std::size_t sets = y.size();
+    for (std::size_t k = 0; k < sets; ++k) {
+        int short_of_one = 0;
+        for (int i = family.first[k]; i < family.first[k + 1]; ++i)
+            short_of_one += cover[at(family.members[at(i)])] < 1.0 - 1e-12;
+        double s = family.capacity[k] - short_of_one;
+        if (y[k] <= 0 && s > 0)
+            s = 0;
+        slope[k] = s;
+        norm += s * s;
+    }
+    return norm;
+}
+
 // Both forms of fractional_cover_bound: name and memory null for the one
 // without a memory.
 double cover_bound(const csr_graph &g, int steps, double stop_below, const std::vector<int> *name,
@@ -159,20 +217,13 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
         if (known != memory->by_edge.end())
             y[k] = known->second;
     }
+    const set_family family{first, members, capacity};
     std::vector<double> best_y;
     double slack = polyak_slack;
     int stalled = 0; // steps since best last fell
     double first_f = 0;
     for (int step = 0; step < steps; ++step) {
-        std::fill(cover.begin(), cover.end(), 0.0);
-        double f = 0;
-        for (std::size_t k = 0; k < sets; ++k) {
-            f += y[k] * capacity[k];
-            for (int i = first[k]; i < first[k + 1]; ++i)
-                cover[at(members[at(i)])] += y[k];
-        }
-        for (double c : cover)
-            f += std::max(0.0, 1.0 - c);
+        const double f = objective(family, y, cover);
         if (f < best) {
             best = f;
             stalled = 0;
@@ -191,18 +242,7 @@ double cover_bound(const csr_graph &g, int steps, double stop_below, const std::
         if (stop_below > 0 && step == give_up_step && best > stop_below + give_up_gap &&
             best - stop_below > (first_f - best) / give_up_step * (steps - give_up_step))
             break;
-        // A subgradient of f at y: the set's capacity less its members
-        // short of cover 1, projected on y >= 0.
-        double norm = 0;
-        for (std::size_t k = 0; k < sets; ++k) {
-            int short_of_one = 0;
-            for (int i = first[k]; i < first[k + 1]; ++i)
-                short_of_one += cover[at(members[at(i)])] < 1.0 - 1e-12;
-            slope[k] = capacity[k] - short_of_one;
-            if (y[k] <= 0 && slope[k] > 0)
-                slope[k] = 0;
-            norm += slope[k] * slope[k];
-        }
+        const double norm = subgradient(family, y, cover, slope);
         if (norm == 0)
             break;
         const double length =
