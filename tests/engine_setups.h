@@ -137,6 +137,18 @@ inline engine_options dynamic_branching(branch_rules rules)
     return o;
 }
 
+// The sparse tie-break on the reduction log, every question of it that the
+// walk could set aside for another thread set aside, however cheap the
+// questions are (tie_break_speculation.cpp), its answers looked at only
+// once the walk has taken `ahead` decisions past it.
+inline engine_options questions_set_aside(long long ahead)
+{
+    engine_options o = sparse(true, true, true, false);
+    o.speculate_questions = speculation_rule::always;
+    o.speculation_min_decisions = ahead;
+    return o;
+}
+
 inline engine_options set(engine_options o, bool engine_options::*field, bool value)
 {
     o.*field = value;
@@ -269,6 +281,13 @@ inline const std::vector<engine_setup> &engine_setups()
          set(set(cover_at_every_node(), &engine_options::branch_cover_steps, 5), &engine_options::question_cover_memory,
              false),
          e},
+        // Questions set aside: on one thread, where each is answered when
+        // the walk looks (so that yes answers take back what it did since),
+        // and on 2 and 3 threads, searched beside the walk.
+        {"sparse_questions_set_aside_answered_three_decisions_later", questions_set_aside(3), e | f},
+        {"sparse_questions_set_aside_on_2_threads", on_threads(questions_set_aside(0), 2, 0), e | t},
+        {"sparse_questions_set_aside_on_3_threads_two_decisions_ahead", on_threads(questions_set_aside(2), 3, 0),
+         e | f | t},
         {"sparse_branch_and_reduce_fractional_cover_by_cliques_alone",
          set(cover_at_every_node(), &engine_options::cover_odd_cycles, 0), e},
         {"sparse_branch_and_reduce_without_the_fractional_cover",

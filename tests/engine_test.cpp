@@ -688,6 +688,54 @@ TEST(EngineRouting, SparseSizeSearchOverBudgetGoesToTheBranchAndReduce)
     EXPECT_EQ(size, std::popcount(want));
 }
 
+// The tie-break's questions set aside reach both of their ends on small
+// graphs, on one thread and beside the walk on two: answered no (the walk's
+// decisions since kept) and answered yes (taken back, the vertex decided
+// again), with every class the enumeration's.
+TEST(EngineSpeculation, QuestionsSetAsideAreKeptOrTakenBack)
+{
+    for (const char *name :
+         {"sparse_questions_set_aside_answered_three_decisions_later", "sparse_questions_set_aside_on_2_threads"}) {
+        SCOPED_TRACE(name);
+        const std::vector<engine_setup> &all = engine_setups();
+        const auto setup =
+            std::find_if(all.begin(), all.end(), [&](const engine_setup &s) { return std::string(s.name) == name; });
+        ASSERT_NE(setup, all.end());
+        std::mt19937 rng(3141);
+        long long set_aside = 0, taken_back = 0;
+        for (int gi = 0; gi < 300; ++gi) {
+            const int n = 12 + static_cast<int>(rng() % 7);
+            const double density = (3.0 + (rng() % 100) / 40.0) / n;
+            edge_pairs edges;
+            for (int a = 1; a <= n; ++a)
+                for (int b = a + 1; b <= n; ++b)
+                    if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
+                        edges.push_back({a, b});
+            const auto ind = independence_table(n, adjacency_masks(n, edges));
+            graph_fixture f(n, edges, setup->options);
+            ASSERT_NE(f.g, nullptr);
+            std::vector<unsigned char> excluded(n, 0);
+            for (int limit = n;;) {
+                std::vector<unsigned char> chosen(n, 0);
+                const int size = engine_first_met(f.g, excluded.data(), limit, chosen.data());
+                const std::uint32_t want =
+                    enumeration_first_met(n, ind, mask_of(n, excluded) ^ ((std::uint32_t{1} << n) - 1));
+                ASSERT_EQ(mask_of(n, chosen), want) << describe(n, edges, excluded);
+                const engine_stats stats = engine_last_stats(f.g);
+                set_aside += stats.sparse.speculations;
+                taken_back += stats.sparse.speculations_undone;
+                if (size == 0)
+                    break;
+                for (int k = 0; k < n; ++k)
+                    excluded[k] |= chosen[k];
+                limit = size;
+            }
+        }
+        EXPECT_GT(taken_back, 0);
+        EXPECT_GT(set_aside, 2 * taken_back);
+    }
+}
+
 // ---- Larger graphs: the greedy loop yields a proper colouring -------------
 
 TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly)

@@ -205,6 +205,13 @@ const std::vector<engine_option> &engine_option_table()
                                                     "bitset nodes alone (divided by a row's words) before sharing out"),
         knob<&engine_options::hand_over_every_node>(
             "hand_over_every_node", 0, 1, "searches shared out hand work over at every node, not on demand", "off,on"),
+        knob<&engine_options::speculate_questions>(
+            "speculate_questions", static_cast<long long>(speculation_rule::never),
+            static_cast<long long>(speculation_rule::always),
+            "tie-break questions answered on another thread while it goes on as if no", "never,threads,always"),
+        knob<&engine_options::speculation_min_decisions>(
+            "speculation_min_decisions", 0, LLONG_MAX,
+            "... the decisions taken past one before looking for its answer"),
     };
     return table;
 }

@@ -25,6 +25,13 @@ enum engine_route { route_automatic, route_dense, route_sparse };
 // cover can be made (tests, to reach the order on small graphs).
 enum class clique_order_rule { never, measured, always };
 
+// When the tie-break answers a reduction log's question on another thread
+// while it goes on as if the answer were no (tie_break_speculation.cpp):
+// never, when there are threads for it and the log's questions are cheap,
+// or at every such question even on one thread (tests, to reach every path
+// of it whatever the timing).
+enum class speculation_rule { never, with_threads, always };
+
 // Which rules the kernel's reduce() applies; tests switch them off one by
 // one to reach every path of the searches with and without them.
 struct reduction_rules {
@@ -345,6 +352,17 @@ struct engine_options {
     // branch nodes. email-Enron's kernels get no cycles (odd_cycles.h), and
     // 120 steps at every node made its third class 1.05 times as long.
     int branch_cover_cycle_steps = 120;
+    // ---- The tie-break's speculation ----
+    // A question of the reduction log that asks whether a vertex of its set
+    // can stay out is answered no six times in seven on road networks (BAY's
+    // first class: 33,882 of 40,153, and two thirds of its time): such a
+    // question goes to another thread while this one goes on as if it were
+    // no, and takes back what it did when it was yes.
+    speculation_rule speculate_questions = speculation_rule::with_threads;
+    // The decisions the tie-break takes past a question set aside before it
+    // looks whether the answer has come; tests raise it so that work is
+    // taken back on small graphs, where the answer comes at once.
+    long long speculation_min_decisions = 0;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,

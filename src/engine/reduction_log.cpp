@@ -218,7 +218,7 @@ int reduction_log::build(const std::vector<int> *maximum_set)
         for (const op &p : ops_)
             if (p.kind == op_take)
                 in_set_[at(p.key)] = 1;
-        solve_components(-1);
+        split_and_solve(false);
     }
     std::vector<trail_entry>().swap(trail_); // nothing before this is ever undone
     return alpha();

@@ -103,6 +103,34 @@ public:
     // as the question needs.
     bool remove_if_reaches(const int *vertices, int count, int target);
 
+    // A deletion's question set aside, to be answered elsewhere (the
+    // tie-break's speculation, tie_break_speculation.cpp): the changed
+    // kernel component it comes down to, as a graph of its own, and what
+    // exact_maximum must find there for the answer yes.
+    struct question {
+        csr_graph graph;
+        int lower = 0;          // exact_maximum's lower: the answer is yes when
+        int stop_at = 0;        // it finds stop_at (= lower + 1) members
+        bool cheap = false;     // the log's questions are cheap so far (question_cheap_nodes)
+        std::vector<int> names; // the log's own vertex of each of graph's, for a cover_memory
+        int beyond = 0;         // ... all below it
+    };
+
+    // remove_if_reaches(vertices, count, target), unless its answer needs an
+    // exact question of its largest changed component: then that question
+    // is set aside in q and the log left as it was. Returns 1 (removed: the
+    // graph reaches target without them), 0 (it doesn't: the log as it was)
+    // or 2 (set aside). Throws std::bad_alloc.
+    int remove_or_set_aside(const int *vertices, int count, int target, question &q);
+
+    // Counts a question set aside and answered elsewhere, with the search
+    // nodes it took, towards the cheap questions' rule.
+    void count_question(long long nodes)
+    {
+        ++questions_;
+        question_nodes_ += nodes;
+    }
+
     // A point to come back to, and the way back: undo(mark()) after any
     // number of remove() calls restores the log exactly, unless commit()
     // came between.
@@ -154,7 +182,10 @@ private:
     std::size_t delete_and_reduce(const int *vertices, int count);
     void gather(std::size_t from);
     int split_region();
-    bool solve_components(int need);
+    int split_and_solve(bool leave_largest);
+    int delete_and_settle(const int *vertices, int count, int target, std::size_t from, int &largest, int &left);
+    int solve_component(int c, int lower, int stop_at);
+    bool questions_cheap() const;
     void mark_removed(std::size_t from);
     void carry_set(const int *vertices, int count);
 

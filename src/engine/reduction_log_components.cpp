@@ -119,75 +119,79 @@ int reduction_log::split_region()
     return made;
 }
 
-// Solves the components split_region just made exactly, their members' marks
-// set from the sets found. With need >= 0, the largest is solved last and
-// only asked whether it reaches what the others leave of need; returns
-// false, with the marks unspecified, when it doesn't.
-bool reduction_log::solve_components(int need)
+// Whether the questions asked so far are cheap: over question_cheap_after
+// of them, fewer than question_cheap_nodes search nodes each on average.
+bool reduction_log::questions_cheap() const
+{
+    return questions_ >= options_.question_cheap_after &&
+        (questions_ == 0 || question_nodes_ / questions_ < options_.question_cheap_nodes);
+}
+
+// Solves component c (made by split_region) exactly: more than lower
+// members, stopping at stop_at (lower > 0: a question, with the cheap
+// questions' steps once they are cheap and the questions' cover memory);
+// its members' marks set from the set found and its alpha recorded.
+// Returns the size found.
+int reduction_log::solve_component(int c, int lower, int stop_at)
+{
+    component &k = components_[at(c)];
+    const int size = k.end - k.begin;
+    if (size == 1) {
+        found_.assign(1, 0);
+    } else {
+        ++stats_.kernel_solves;
+        stats_.kernel_vertices += size;
+        induce(g_, members_.data() + k.begin, size, local_of_, sub_);
+        found_.clear();
+        const bool question = lower > 0;
+        const bool cheap = question && questions_cheap();
+        const long long before = exact_.branch_nodes + exact_.search_nodes;
+        {
+            std::optional<question_steps> steps;
+            if (cheap) {
+                steps.emplace(env_);
+                ++stats_.cheap_questions;
+            }
+            cover_memory *memory = nullptr;
+            if (question && options_.question_cover_memory) {
+                question_memory_.names.assign(members_.begin() + k.begin, members_.begin() + k.end);
+                question_memory_.beyond = g_.size;
+                memory = &question_memory_;
+            }
+            exact_maximum(sub_, lower, stop_at, found_, env_, exact_, memory);
+        }
+        if (question) {
+            ++questions_;
+            question_nodes_ += exact_.branch_nodes + exact_.search_nodes - before;
+        }
+    }
+    for (int i = k.begin; i < k.end; ++i)
+        set_in_set(members_[at(i)], 0);
+    for (int i : found_)
+        set_in_set(members_[at(k.begin + i)], 1);
+    k.alpha = static_cast<int>(found_.size());
+    kernel_alpha_ += k.alpha;
+    return k.alpha;
+}
+
+// Splits region_ into components (split_region) and solves them exactly,
+// all but the largest when leave_largest, which it returns (-1: none made,
+// or none left) for the caller to ask only what a question needs.
+int reduction_log::split_and_solve(bool leave_largest)
 {
     const int made = split_region();
     const int last = static_cast<int>(components_.size());
     int largest = -1;
-    if (need >= 0)
+    if (leave_largest)
         for (int c = last - made; c < last; ++c)
             if (largest < 0 ||
                 components_[at(c)].end - components_[at(c)].begin >
                     components_[at(largest)].end - components_[at(largest)].begin)
                 largest = c;
-    const auto solve = [&](int c, int lower, int stop_at) {
-        component &k = components_[at(c)];
-        const int size = k.end - k.begin;
-        if (size == 1) {
-            found_.assign(1, 0);
-        } else {
-            ++stats_.kernel_solves;
-            stats_.kernel_vertices += size;
-            induce(g_, members_.data() + k.begin, size, local_of_, sub_);
-            found_.clear();
-            const bool question = lower > 0;
-            const bool cheap = question && questions_ >= options_.question_cheap_after &&
-                (questions_ == 0 || question_nodes_ / questions_ < options_.question_cheap_nodes);
-            const long long before = exact_.branch_nodes + exact_.search_nodes;
-            {
-                std::optional<question_steps> steps;
-                if (cheap) {
-                    steps.emplace(env_);
-                    ++stats_.cheap_questions;
-                }
-                cover_memory *memory = nullptr;
-                if (question && options_.question_cover_memory) {
-                    question_memory_.names.assign(members_.begin() + k.begin, members_.begin() + k.end);
-                    question_memory_.beyond = g_.size;
-                    memory = &question_memory_;
-                }
-                exact_maximum(sub_, lower, stop_at, found_, env_, exact_, memory);
-            }
-            if (question) {
-                ++questions_;
-                question_nodes_ += exact_.branch_nodes + exact_.search_nodes - before;
-            }
-        }
-        for (int i = k.begin; i < k.end; ++i)
-            set_in_set(members_[at(i)], 0);
-        for (int i : found_)
-            set_in_set(members_[at(k.begin + i)], 1);
-        k.alpha = static_cast<int>(found_.size());
-        kernel_alpha_ += k.alpha;
-        return k.alpha;
-    };
     for (int c = last - made; c < last; ++c)
         if (c != largest)
-            solve(c, 0, 0);
-    if (largest < 0)
-        return need < 0 || alpha() >= need;
-    const int left = need - taken_ - kernel_alpha_;
-    if (left <= 0) {
-        solve(largest, 0, 0);
-        return true;
-    }
-    // More than left - 1 members, stopping at left: exactly left when the
-    // deletion's question is answered yes, as left is all it can reach.
-    return solve(largest, left - 1, left) >= left;
+            solve_component(c, 0, 0);
+    return largest;
 }
 
 // The marks of vertices that a deletion took out of the kernel or brought
@@ -282,27 +286,75 @@ int reduction_log::remove(const int *vertices, int count)
     const std::size_t from = delete_and_reduce(vertices, count);
     mark_removed(from);
     gather(from);
-    solve_components(-1);
+    split_and_solve(false);
     return alpha();
 }
 
-bool reduction_log::remove_if_reaches(const int *vertices, int count, int target)
+// The part remove_if_reaches and remove_or_set_aside share: deletes the
+// vertices and settles what it can without a question of the largest
+// changed component. Returns 1 (they are removed and the graph reaches
+// target), 0 (it can't: the log as it was from `from`), or 2 (the deletion
+// applied, and the largest component, `largest`, to be asked whether it
+// holds `left` members: whether the graph reaches target).
+int reduction_log::delete_and_settle(const int *vertices, int count, int target, std::size_t from, int &largest,
+                                     int &left)
 {
     int lost = 0;
     for (int i = 0; i < count; ++i)
         lost += in_set_[at(vertices[i])];
-    const std::size_t from = trail_.size();
-    const bool keep = alpha() - lost >= target;
-    delete_and_reduce(vertices, count);
-    if (keep) {
+    if (alpha() - lost >= target) {
+        delete_and_reduce(vertices, count);
         gather(from);
         carry_set(vertices, count);
         ++stats_.carried;
-        return true;
+        return 1;
     }
+    delete_and_reduce(vertices, count);
     mark_removed(from);
     gather(from);
-    if (solve_components(target))
+    largest = split_and_solve(true);
+    if (largest < 0) {
+        if (alpha() >= target)
+            return 1;
+        undo(from);
+        return 0;
+    }
+    left = target - taken_ - kernel_alpha_;
+    if (left <= 0) {
+        solve_component(largest, 0, 0);
+        return 1;
+    }
+    return 2;
+}
+
+int reduction_log::remove_or_set_aside(const int *vertices, int count, int target, question &q)
+{
+    const std::size_t from = trail_.size();
+    int largest = -1, left = 0;
+    const int settled = delete_and_settle(vertices, count, target, from, largest, left);
+    if (settled != 2)
+        return settled;
+    const component &k = components_[at(largest)];
+    induce(g_, members_.data() + k.begin, k.end - k.begin, local_of_, q.graph);
+    q.lower = left - 1;
+    q.stop_at = left;
+    q.cheap = questions_cheap();
+    q.names.assign(members_.begin() + k.begin, members_.begin() + k.end);
+    q.beyond = g_.size;
+    undo(from);
+    return 2;
+}
+
+bool reduction_log::remove_if_reaches(const int *vertices, int count, int target)
+{
+    const std::size_t from = trail_.size();
+    int largest = -1, left = 0;
+    const int settled = delete_and_settle(vertices, count, target, from, largest, left);
+    if (settled != 2)
+        return settled == 1;
+    // More than left - 1 members, stopping at left: exactly left when the
+    // deletion's question is answered yes, as left is all it can reach.
+    if (solve_component(largest, left - 1, left) >= left)
         return true;
     undo(from);
     return false;

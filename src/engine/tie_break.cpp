@@ -46,6 +46,7 @@
 #include <utility>
 
 #include "bipartite.h"
+#include "parallel.h"
 #include "progress.h"
 
 namespace {
@@ -122,6 +123,10 @@ void tie_break::unpair(int v)
 {
     const int m = mate_[at(v)];
     if (m >= 0) {
+        if (speculating_) {
+            undo_.push_back({m, v, true});
+            undo_.push_back({v, m, true});
+        }
         mate_[at(m)] = -1;
         mate_[at(v)] = -1;
     }
@@ -313,16 +318,19 @@ bool tie_break::decide_on_log(int v, bool want_in, bool alone, tie_break_stats &
         ++stats.disagreements;
         ++stats.log_questions;
     }
-    // Decisions are final: the log forgets how to undo them.
+    // Decisions are final: the log forgets how to undo them, unless they
+    // may be taken back (speculating_).
     deletion(preferred);
     if (log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), alpha - (preferred ? 1 : 0))) {
         stats.log_questions_yes += disagree;
-        log_->commit();
+        if (!speculating_)
+            log_->commit();
         return preferred;
     }
     deletion(!preferred);
     log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), alpha - (preferred ? 0 : 1));
-    log_->commit();
+    if (!speculating_)
+        log_->commit();
     return !preferred;
 }
 
@@ -386,6 +394,38 @@ void tie_break::start_cover_walk(const engine_options &options, tie_break_stats 
         cover_.reset();
 }
 
+// Decides the undecided vertex v (see the top of this file) and settles it.
+void tie_break::decide(int v, int &size, std::vector<int> &chosen, search_env &env, tie_break_stats &stats)
+{
+    ++stats.decisions;
+    const bool want_in = size % 2 == 0;
+    bool alone = true;
+    for (const int *u = g_.begin(v); u != g_.end(v) && alone; ++u)
+        alone = state_[at(*u)] != undecided;
+    bool in = want_in;
+    // A vertex with no undecided neighbour is in every maximum set here.
+    if (cover_ && cover_->manages(v)) {
+        in = cover_->decide(v, want_in, stats.cover);
+    } else if (log_ && loose_[at(v)]) {
+        in = decide_on_log(v, want_in, alone, stats);
+    } else if (alone) {
+        in = true;
+    } else if ((witness_[at(v)] != 0) != want_in) {
+        ++stats.disagreements;
+        bool possible;
+        if (!loose_[at(v)]) {
+            possible = closure(v, want_in, -1, stats) == 1;
+        } else if (want_in && swap_in(v)) {
+            ++stats.swaps;
+            possible = true;
+        } else {
+            possible = closure(v, want_in, loose_closure_budget, stats) == 1 || search(v, want_in, env, stats);
+        }
+        in = possible == want_in;
+    }
+    settle(v, in, size, chosen);
+}
+
 int tie_break::first_met(const int *candidates, int count, std::vector<int> &chosen, search_env &env,
                          tie_break_stats &stats, const std::vector<int> *maximum_set)
 {
@@ -416,6 +456,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
             t.loose_ids_.clear();
             t.log_.reset();
             t.cover_.reset();
+            t.aside_memory_ = cover_memory{};
         }
     } log_guard{*this};
     for (int i = 0; i < count; ++i)
@@ -440,49 +481,22 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
     if (log_ && env.options.cover_walk_kernel >= 0)
         start_cover_walk(env.options, stats);
 
+    // Questions are set aside for another thread (tie_break_speculation.cpp)
+    // when there is one, and never from a thread that is itself one of a
+    // search's, whose nested work would run in order.
+    const speculation_rule rule = env.options.speculate_questions;
+    const bool may_speculate = rule == speculation_rule::always ||
+        (rule == speculation_rule::with_threads && threads_to_use(env.options.threads) >= 2 && !inside_parallel_work());
     int size = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count;) {
         const int v = candidates[i];
-        if (state_[at(v)] != undecided)
-            continue;
-        ++stats.decisions;
-        const bool want_in = size % 2 == 0;
-        bool alone = true;
-        for (const int *u = g_.begin(v); u != g_.end(v) && alone; ++u)
-            alone = state_[at(*u)] != undecided;
-        bool in = want_in;
-        // A vertex with no undecided neighbour is in every maximum set here.
-        if (cover_ && cover_->manages(v)) {
-            in = cover_->decide(v, want_in, stats.cover);
-        } else if (log_ && loose_[at(v)]) {
-            in = decide_on_log(v, want_in, alone, stats);
-        } else if (alone) {
-            in = true;
-        } else if ((witness_[at(v)] != 0) != want_in) {
-            ++stats.disagreements;
-            bool possible;
-            if (!loose_[at(v)]) {
-                possible = closure(v, want_in, -1, stats) == 1;
-            } else if (want_in && swap_in(v)) {
-                ++stats.swaps;
-                possible = true;
-            } else {
-                possible = closure(v, want_in, loose_closure_budget, stats) == 1 || search(v, want_in, env, stats);
-            }
-            in = possible == want_in;
-        }
-        unpair(v);
-        if (in) {
-            state_[at(v)] = taken;
-            ++size;
-            chosen.push_back(v);
-            for (const int *u = g_.begin(v); u != g_.end(v); ++u)
-                if (state_[at(*u)] == undecided) {
-                    state_[at(*u)] = dropped;
-                    unpair(*u);
-                }
+        if (state_[at(v)] != undecided) {
+            ++i;
+        } else if (may_speculate && speculates(v, size)) {
+            i = speculate(candidates, count, i, size, chosen, env, stats);
         } else {
-            state_[at(v)] = dropped;
+            decide(v, size, chosen, env, stats);
+            ++i;
         }
     }
     return size;

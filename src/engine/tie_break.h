@@ -26,10 +26,12 @@ struct tie_break_stats {
     long long searches = 0;     // settled by an exact search of the component
     long long searches_yes = 0; // of those, the preferred decision was possible
     long long searched_vertices = 0;
-    int largest_component = 0;       // of the components searched
-    long long logged = 0;            // decisions settled on the reduction log (loose components)
-    long long log_questions = 0;     // of them, asked of the log
-    long long log_questions_yes = 0; // of those, the preferred decision was possible
+    int largest_component = 0;         // of the components searched
+    long long logged = 0;              // decisions settled on the reduction log (loose components)
+    long long log_questions = 0;       // of them, asked of the log
+    long long log_questions_yes = 0;   // of those, the preferred decision was possible
+    long long speculations = 0;        // log questions answered on another thread meanwhile
+    long long speculations_undone = 0; // of them, answered yes: the decisions since taken back
     reduction_log_stats log;
     cover_walk_stats cover;
     exact_stats exact; // of every exact search, the first one included
@@ -54,6 +56,15 @@ public:
 private:
     enum : unsigned char { outside = 0, undecided, taken, dropped };
 
+    void decide(int v, int &size, std::vector<int> &chosen, search_env &env, tie_break_stats &stats);
+    void settle(int v, bool in, int &size, std::vector<int> &chosen);
+    void set_state(int v, unsigned char s);
+    bool on_log(int v) const;
+    bool speculates(int v, int size) const;
+    int ask_out(int v, reduction_log::question &q, tie_break_stats &stats);
+    void take_on_log(int v);
+    int speculate(const int *candidates, int count, int i, int &size, std::vector<int> &chosen, search_env &env,
+                  tie_break_stats &stats);
     void pair_with_witness(const int *candidates, int count, tie_break_stats &stats);
     void unpair(int v);
     bool swap_in(int v);
@@ -91,6 +102,18 @@ private:
     std::unique_ptr<reduction_log> log_;
     std::unique_ptr<cover_walk> cover_; // the loose components walked by clauses, if any
     std::vector<int> deleting_;
+    // While a question is answered on another thread (speculate): what
+    // settle and unpair change, to be taken back when the answer is yes.
+    struct undo_entry {
+        int v;
+        int old;
+        bool mate; // mate_[v] was old, else state_[v]
+    };
+    bool speculating_ = false;
+    std::vector<undo_entry> undo_;
+    // The fractional cover's weights where the last question set aside left
+    // them (as the log keeps its own questions', question_cover_memory).
+    cover_memory aside_memory_;
 };
 
 #endif
