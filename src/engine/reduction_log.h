@@ -123,6 +123,13 @@ public:
     // or 2 (set aside). Throws std::bad_alloc.
     int remove_or_set_aside(const int *vertices, int count, int target, question &q);
 
+    // remove_if_reaches(vertices, count, target) for a question set aside
+    // (remove_or_set_aside, with the log as it was then) and answered yes:
+    // `found` is the set of at least q.stop_at members that q.graph's search
+    // found, which becomes the changed component's set instead of a search
+    // of it. Throws std::bad_alloc.
+    bool remove_with_set(const int *vertices, int count, int target, const std::vector<int> &found);
+
     // Counts a question set aside and answered elsewhere, with the search
     // nodes it took, towards the cheap questions' rule.
     void count_question(long long nodes)
@@ -185,6 +192,7 @@ private:
     int split_and_solve(bool leave_largest);
     int delete_and_settle(const int *vertices, int count, int target, std::size_t from, int &largest, int &left);
     int solve_component(int c, int lower, int stop_at);
+    void record_set(int c, const std::vector<int> &found);
     bool questions_cheap() const;
     void mark_removed(std::size_t from);
     void carry_set(const int *vertices, int count);

@@ -165,13 +165,21 @@ int reduction_log::solve_component(int c, int lower, int stop_at)
             question_nodes_ += exact_.branch_nodes + exact_.search_nodes - before;
         }
     }
+    record_set(c, found_);
+    return components_[at(c)].alpha;
+}
+
+// Component c's maximum set is `found` (indices into its members): their
+// marks, its alpha.
+void reduction_log::record_set(int c, const std::vector<int> &found)
+{
+    component &k = components_[at(c)];
     for (int i = k.begin; i < k.end; ++i)
         set_in_set(members_[at(i)], 0);
-    for (int i : found_)
+    for (int i : found)
         set_in_set(members_[at(k.begin + i)], 1);
-    k.alpha = static_cast<int>(found_.size());
+    k.alpha = static_cast<int>(found.size());
     kernel_alpha_ += k.alpha;
-    return k.alpha;
 }
 
 // Splits region_ into components (split_region) and solves them exactly,
@@ -343,6 +351,23 @@ int reduction_log::remove_or_set_aside(const int *vertices, int count, int targe
     q.beyond = g_.size;
     undo(from);
     return 2;
+}
+
+bool reduction_log::remove_with_set(const int *vertices, int count, int target, const std::vector<int> &found)
+{
+    const std::size_t from = trail_.size();
+    int largest = -1, left = 0;
+    const int settled = delete_and_settle(vertices, count, target, from, largest, left);
+    if (settled != 2)
+        return settled == 1;
+    if (static_cast<int>(found.size()) >= left) {
+        record_set(largest, found);
+        return true;
+    }
+    if (solve_component(largest, left - 1, left) >= left)
+        return true;
+    undo(from);
+    return false;
 }
 
 bool reduction_log::remove_if_reaches(const int *vertices, int count, int target)

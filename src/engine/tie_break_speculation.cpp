@@ -135,8 +135,9 @@ struct aside_entry {
     int size;              // members chosen before it
     std::size_t chosen;    // chosen's size before it
     reduction_log::question q;
-    int answer = -1;     // -1 until answered; 1: yes (the vertex can stay out)
-    long long nodes = 0; // the search nodes it took
+    int answer = -1;          // -1 until answered; 1: yes (the vertex can stay out)
+    long long nodes = 0;      // the search nodes it took
+    std::vector<int> found{}; // with yes, the set that shows it, in q.graph's numbering
 };
 
 class aside_queue {
@@ -293,9 +294,8 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             memory->beyond = e.q.beyond;
         }
         const long long before = state.stats.branch_nodes + state.stats.search_nodes;
-        std::vector<int> found;
         const bool yes =
-            exact_maximum(e.q.graph, e.q.lower, e.q.stop_at, found, state.env, state.stats, memory) >= e.q.stop_at;
+            exact_maximum(e.q.graph, e.q.lower, e.q.stop_at, e.found, state.env, state.stats, memory) >= e.q.stop_at;
         e.nodes = state.stats.branch_nodes + state.stats.search_nodes - before;
         return yes ? 1 : 0;
     };
@@ -418,7 +418,11 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
         return next;
     }
     // Yes: everything since that question is taken back, newest first, and
-    // its vertex decided again (the question asked again, on this thread).
+    // its vertex stays out, the log taking the set the search found for
+    // the component the question was about (the log, taken back, splits it
+    // again exactly as it did then). A question left unanswered (its search
+    // ended by an exception, which parallel_for_each rethrew before this)
+    // can't come here.
     ++stats.speculations_undone;
     log_->undo(back.mark);
     for (std::size_t k = undo_.size(); k-- > back.undo_size;) {
@@ -431,7 +435,11 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
     undo_.clear();
     chosen.resize(back.chosen);
     size = back.size;
-    decide(candidates[taken_back], size, chosen, env, stats);
+    const int v = candidates[taken_back];
+    const int l = log_id_[at(v)];
+    ++stats.log_questions_yes;
+    log_->remove_with_set(&l, 1, log_->alpha(), back.found);
+    settle(v, false, size, chosen);
     log_->commit();
     return taken_back + 1;
 }
