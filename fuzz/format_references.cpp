@@ -359,11 +359,19 @@ bool take_int(std::string_view &s, long long &value)
 {
     size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
     const size_t start = i;
-    value = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 18)
-        value = value * 10 + (s[i++] - '0');
+    std::uint64_t magnitude = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        const unsigned digit = static_cast<unsigned>(s[i++] - '0');
+        if (magnitude > (UINT64_MAX - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
     if (i == start)
         return false;
+    // The program prints counts of up to 2^64 - 1 (a METIS header's edges);
+    // those past long long stand as its largest value, which every check
+    // here compares only with small numbers.
+    value = magnitude > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<long long>(magnitude);
     if (s[0] == '-')
         value = -value;
     s.remove_prefix(i);

@@ -37,10 +37,10 @@ reference_graph read_edges_reference(std::string_view text);
 reference_graph read_mtx_reference(std::string_view text);
 
 // Helpers for reading reasons and reports. take: s starts with prefix, which
-// is taken off. take_int: a run of decimal digits (a leading '-' allowed, at
-// most 18 digits) taken off into value. quoted_word_ok: w is a word as a
-// reason quotes it, printable ASCII without blanks, at most 32 bytes of the
-// file (an \xHH escape standing for one).
+// is taken off. take_int: a run of decimal digits (a leading '-' allowed)
+// below 2^64 taken off into value (INT64_MAX for those past it).
+// quoted_word_ok: w is a word as a reason quotes it, printable ASCII without
+// blanks, at most 32 bytes of the file (an \xHH escape standing for one).
 bool take(std::string_view &s, std::string_view prefix);
 bool take_int(std::string_view &s, long long &value);
 bool quoted_word_ok(std::string_view w);
