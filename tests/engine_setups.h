@@ -138,14 +138,15 @@ inline engine_options dynamic_branching(branch_rules rules)
 }
 
 // The sparse tie-break on the reduction log, every question of it that the
-// walk could set aside for another thread set aside, however cheap the
-// questions are (tie_break_speculation.cpp), its answers looked at only
+// walk could set aside for another thread set aside, however cheap or small
+// the questions are (tie_break_speculation.cpp), its answers looked at only
 // once the walk has taken `ahead` decisions past it.
 inline engine_options questions_set_aside(long long ahead)
 {
     engine_options o = sparse(true, true, true, false);
     o.speculate_questions = speculation_rule::always;
     o.speculation_min_decisions = ahead;
+    o.speculation_min_vertices = 0;
     return o;
 }
 
@@ -288,6 +289,9 @@ inline const std::vector<engine_setup> &engine_setups()
         {"sparse_questions_set_aside_on_2_threads", on_threads(questions_set_aside(0), 2, 0), e | t},
         {"sparse_questions_set_aside_on_3_threads_two_decisions_ahead", on_threads(questions_set_aside(2), 3, 0),
          e | f | t},
+        // ... and those of fewer than 6 vertices asked as usual.
+        {"sparse_questions_of_6_vertices_or_more_set_aside_on_2_threads",
+         on_threads(set(questions_set_aside(0), &engine_options::speculation_min_vertices, 6), 2, 0), e},
         {"sparse_branch_and_reduce_fractional_cover_by_cliques_alone",
          set(cover_at_every_node(), &engine_options::cover_odd_cycles, 0), e},
         {"sparse_branch_and_reduce_without_the_fractional_cover",

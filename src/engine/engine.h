@@ -30,7 +30,10 @@
 //                 with it (Konig-Egervary components: forests, grids, all
 //                 bipartite graphs) the rest follow from forced implications;
 //                 elsewhere a one-member swap, or a question settled on
-//                 the reduction log
+//                 the reduction log; with two threads, the log's questions
+//                 that are mostly answered no are searched beside the walk
+//                 while it goes on as if no, and what it did is taken back
+//                 when the answer is yes (tie_break_speculation)
 //   reduction_log the loose (not Konig-Egervary) part of a class reduced
 //                 once and kept: each decision deletes vertices, and only
 //                 the kernel components it changes are solved again; a

@@ -212,6 +212,9 @@ const std::vector<engine_option> &engine_option_table()
         knob<&engine_options::speculation_min_decisions>(
             "speculation_min_decisions", 0, LLONG_MAX,
             "... the decisions taken past one before looking for its answer"),
+        knob<&engine_options::speculation_min_vertices>(
+            "speculation_min_vertices", 0, INT_MAX,
+            "... the fewest vertices a question's component has to be set aside"),
     };
     return table;
 }

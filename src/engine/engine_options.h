@@ -363,6 +363,10 @@ struct engine_options {
     // looks whether the answer has come; tests raise it so that work is
     // taken back on small graphs, where the answer comes at once.
     long long speculation_min_decisions = 0;
+    // ... and only a question whose component has this many vertices: a
+    // smaller one is answered at once, as handing it over costs more than
+    // it saves.
+    int speculation_min_vertices = 256;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,

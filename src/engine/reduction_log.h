@@ -130,12 +130,25 @@ public:
     // of it. Throws std::bad_alloc.
     bool remove_with_set(const int *vertices, int count, int target, const std::vector<int> &found);
 
+    // Whether the questions asked so far are cheap: over question_cheap_after
+    // of them, fewer than question_cheap_nodes search nodes each on average.
+    bool questions_cheap() const;
+
+    // The seconds a question's search has taken on average so far (0 before
+    // the first).
+    double question_seconds() const
+    {
+        return questions_ == 0 ? 0 : question_seconds_ / static_cast<double>(questions_);
+    }
+
     // Counts a question set aside and answered elsewhere, with the search
-    // nodes it took, towards the cheap questions' rule.
-    void count_question(long long nodes)
+    // nodes and seconds it took, towards the cheap questions' rule and the
+    // questions' average time.
+    void count_question(long long nodes, double seconds)
     {
         ++questions_;
         question_nodes_ += nodes;
+        question_seconds_ += seconds;
     }
 
     // A point to come back to, and the way back: undo(mark()) after any
@@ -193,7 +206,6 @@ private:
     int delete_and_settle(const int *vertices, int count, int target, std::size_t from, int &largest, int &left);
     int solve_component(int c, int lower, int stop_at);
     void record_set(int c, const std::vector<int> &found);
-    bool questions_cheap() const;
     void mark_removed(std::size_t from);
     void carry_set(const int *vertices, int count);
 
@@ -220,6 +232,7 @@ private:
     // whether they are cheap (engine_options::question_cheap_nodes).
     long long questions_ = 0;
     long long question_nodes_ = 0;
+    double question_seconds_ = 0; // ... and their time (question_seconds)
     // The fractional cover's weights where the last question's search left
     // them, under the log's names of the vertices: the next question is
     // mostly about the same component (engine_options::question_cover_memory).

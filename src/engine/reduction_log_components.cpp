@@ -6,6 +6,7 @@
 #include "reduction_log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -119,8 +120,6 @@ int reduction_log::split_region()
     return made;
 }
 
-// Whether the questions asked so far are cheap: over question_cheap_after
-// of them, fewer than question_cheap_nodes search nodes each on average.
 bool reduction_log::questions_cheap() const
 {
     return questions_ >= options_.question_cheap_after &&
@@ -146,6 +145,7 @@ int reduction_log::solve_component(int c, int lower, int stop_at)
         const bool question = lower > 0;
         const bool cheap = question && questions_cheap();
         const long long before = exact_.branch_nodes + exact_.search_nodes;
+        const auto start = std::chrono::steady_clock::now();
         {
             std::optional<question_steps> steps;
             if (cheap) {
@@ -163,6 +163,7 @@ int reduction_log::solve_component(int c, int lower, int stop_at)
         if (question) {
             ++questions_;
             question_nodes_ += exact_.branch_nodes + exact_.search_nodes - before;
+            question_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
     record_set(c, found_);

@@ -457,6 +457,10 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
             t.log_.reset();
             t.cover_.reset();
             t.aside_memory_ = cover_memory{};
+            t.aside_answers_ = 0;
+            t.aside_yes_ = 0;
+            t.aside_skip_ = 0;
+            t.aside_pause_ = 0;
         }
     } log_guard{*this};
     for (int i = 0; i < count; ++i)
@@ -492,7 +496,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
         const int v = candidates[i];
         if (state_[at(v)] != undecided) {
             ++i;
-        } else if (may_speculate && speculates(v, size)) {
+        } else if (may_speculate && speculates(v, size) && aside_pays(env.options)) {
             i = speculate(candidates, count, i, size, chosen, env, stats);
         } else {
             decide(v, size, chosen, env, stats);

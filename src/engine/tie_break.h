@@ -61,6 +61,7 @@ private:
     void set_state(int v, unsigned char s);
     bool on_log(int v) const;
     bool speculates(int v, int size) const;
+    bool aside_pays(const engine_options &options);
     int ask_out(int v, reduction_log::question &q, tie_break_stats &stats);
     void take_on_log(int v);
     int speculate(const int *candidates, int count, int i, int &size, std::vector<int> &chosen, search_env &env,
@@ -114,6 +115,13 @@ private:
     // The fractional cover's weights where the last question set aside left
     // them (as the log keeps its own questions', question_cover_memory).
     cover_memory aside_memory_;
+    // This round's questions set aside that were answered, and of them
+    // yes; the questions still to ask as usual, and the last pause's length
+    // (aside_pays).
+    long long aside_answers_ = 0;
+    long long aside_yes_ = 0;
+    long long aside_skip_ = 0;
+    long long aside_pause_ = 0;
 };
 
 #endif

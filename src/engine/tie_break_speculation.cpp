@@ -29,6 +29,7 @@
 // asked twice (speculation_rule::always, for the tests).
 #include "tie_break.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -39,6 +40,22 @@
 
 namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// Questions are set aside in rounds of aside_trial answers; a round where
+// more than one in aside_yes_part was yes (every yes takes work back) is
+// followed by a pause, twice as long each time, of aside_pause questions at
+// first that are asked as usual. BAY's first class: 673 yes of 4,650, a
+// quarter of its first hundred; vc-exact_007's first class: 15 of 39.
+constexpr long long aside_trial = 16;
+constexpr long long aside_yes_part = 3;
+constexpr long long aside_pause = 64;
+
+// ... and while the log's questions take this long to search on average:
+// handing one over and back costs a thread's wake-up or two, some 100
+// microseconds on a shared machine. BAY's take about 0.6 ms each;
+// vc-exact_007's about 0.1 ms, and set aside they made its colouring 1.14
+// times as long (median of 21 runs, side by side).
+constexpr double aside_min_seconds = 300e-6;
 } // namespace
 
 void tie_break::set_state(int v, unsigned char s)
@@ -81,6 +98,33 @@ bool tie_break::speculates(int v, int size) const
         if (state_[at(*u)] == undecided)
             return true;
     return false;
+}
+
+// Whether to set aside the question speculates() names: when the log's
+// questions are cheap (a class of hard ones keeps the threads for each
+// one's own search) yet take long enough on average to pay for handing one
+// over (aside_min_seconds), and this round's answers are mostly no
+// (aside_trial, with its measurement). Counts the pause.
+bool tie_break::aside_pays(const engine_options &options)
+{
+    if (options.speculate_questions == speculation_rule::always)
+        return true;
+    if (!log_->questions_cheap() || log_->question_seconds() < aside_min_seconds)
+        return false;
+    if (aside_skip_ > 0) {
+        --aside_skip_;
+        return false;
+    }
+    if (aside_answers_ < aside_trial)
+        return true;
+    const bool pays = aside_yes_ * aside_yes_part <= aside_answers_;
+    if (!pays) {
+        aside_pause_ = aside_pause_ == 0 ? aside_pause : 2 * aside_pause_;
+        aside_skip_ = aside_pause_;
+    }
+    aside_answers_ = 0;
+    aside_yes_ = 0;
+    return pays;
 }
 
 // The question speculates() names, asked of the log at v: can v stay out?
@@ -137,6 +181,7 @@ struct aside_entry {
     reduction_log::question q;
     int answer = -1;          // -1 until answered; 1: yes (the vertex can stay out)
     long long nodes = 0;      // the search nodes it took
+    double seconds = 0;       // ... and the time
     std::vector<int> found{}; // with yes, the set that shows it, in q.graph's numbering
 };
 
@@ -294,14 +339,23 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             memory->beyond = e.q.beyond;
         }
         const long long before = state.stats.branch_nodes + state.stats.search_nodes;
+        const auto start = std::chrono::steady_clock::now();
         const bool yes =
             exact_maximum(e.q.graph, e.q.lower, e.q.stop_at, e.found, state.env, state.stats, memory) >= e.q.stop_at;
         e.nodes = state.stats.branch_nodes + state.stats.search_nodes - before;
+        e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return yes ? 1 : 0;
     };
     cover_memory *beside_memory = env.options.question_cover_memory ? &aside_memory_ : nullptr;
     const auto search_beside = [&](aside_entry &e) { return search_aside(e, beside, beside_memory); };
     const auto search_here = [&](aside_entry &e) { return search_aside(e, own, nullptr); };
+    // A question too small to pay for handing it over is asked as usual,
+    // on this thread (the log does again the little it did to set it aside).
+    const long long min_vertices = env.options.speculation_min_vertices;
+    if (first.graph.size < min_vertices) {
+        decide(candidates[i], size, chosen, env, stats);
+        return i + 1;
+    }
 
     aside_queue queue;
     const long long at_least = env.options.speculation_min_decisions;
@@ -340,8 +394,10 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             if (a == -1)
                 return true;
             aside_entry &e = queue.front();
-            log_->count_question(e.nodes);
+            log_->count_question(e.nodes, e.seconds);
+            ++aside_answers_;
             if (a != 0) {
+                ++aside_yes_;
                 taken_back = e.index;
                 back = std::move(e);
                 return false;
@@ -366,12 +422,14 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             // A question goes to the search when it has none waiting;
             // otherwise this thread asks it itself, so that both threads
             // have a question each.
-            if (!speculates(w, size) || queue.waiting()) {
+            if (!speculates(w, size) || queue.waiting() || !aside_pays(env.options)) {
                 decide(w, size, chosen, env, stats);
             } else {
                 reduction_log::question q;
                 const int a = ask_out(w, q, stats);
-                if (a == 2) {
+                if (a == 2 && q.graph.size < min_vertices) {
+                    decide(w, size, chosen, env, stats);
+                } else if (a == 2) {
                     set_aside(next, std::move(q));
                     since = 0;
                 } else {
