@@ -27,9 +27,10 @@ enum class clique_order_rule { never, measured, always };
 
 // When the tie-break answers a reduction log's question on another thread
 // while it goes on as if the answer were no (tie_break_speculation.cpp):
-// never, when there are threads for it and the log's questions are cheap,
-// or at every such question even on one thread (tests, to reach every path
-// of it whatever the timing).
+// never, when there are threads for it and it pays (the log's questions
+// cheap in nodes yet 0.3 ms or more each on average, most of them answered
+// no: tie_break::aside_pays), or at every such question even on one thread
+// (tests, to reach every path of it whatever the timing).
 enum class speculation_rule { never, with_threads, always };
 
 // Which rules the kernel's reduce() applies; tests switch them off one by
@@ -357,15 +358,17 @@ struct engine_options {
     // can stay out is answered no six times in seven on road networks (BAY's
     // first class: 33,882 of 40,153, and two thirds of its time): such a
     // question goes to another thread while this one goes on as if it were
-    // no, and takes back what it did when it was yes.
+    // no, and takes back what it did when it was yes. BAY's colouring on two
+    // threads: 6.0 s against 8.5 s without (0.69), COL's 341 s against 421.
     speculation_rule speculate_questions = speculation_rule::with_threads;
     // The decisions the tie-break takes past a question set aside before it
     // looks whether the answer has come; tests raise it so that work is
     // taken back on small graphs, where the answer comes at once.
     long long speculation_min_decisions = 0;
     // ... and only a question whose component has this many vertices: a
-    // smaller one is answered at once, as handing it over costs more than
-    // it saves.
+    // smaller one is asked as usual, as handing it over costs more than it
+    // saves (BAY's colouring, single runs: 0 6.18 s, 64 6.09 s, 256 5.99 s,
+    // 1,024 6.32 s).
     int speculation_min_vertices = 256;
 };
 

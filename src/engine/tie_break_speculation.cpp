@@ -1,5 +1,5 @@
 // Settling a decision, and answering the reduction log's questions on a
-// second thread while the tie-break goes on (speculation).
+// second thread while the tie-break walks on (speculation).
 //
 // Why it pays. On road networks nearly every exact question of a class is
 // asked of the reduction log, and most of them at a vertex of the log's set
@@ -7,26 +7,28 @@
 // so far): can v stay out? It mostly can't (BAY's first class: 33,882 no
 // against 6,271 yes, and those 33,882 were two thirds of the class's time),
 // and each is a search of its own, too small to share out. So the question
-// is set aside (reduction_log::set_aside) and searched on another thread,
-// while this one goes on as if the answer were no: v joins, and the
-// decisions after it follow, until the answer is in.
+// is set aside (reduction_log::remove_or_set_aside) and searched on another
+// thread, while this one walks on as if the answer were no: v joins, and the
+// decisions after it follow; the next such question goes to the search when
+// it has none waiting, and is asked here otherwise.
 //
 // Why it is exact. Every decision depends only on the graph and the
 // decisions before it (which vertices a maximum set consistent with them can
 // hold), never on which witness or log set the walk holds. With the answer
 // no, what was done meanwhile is what the walk would have done. With yes,
 // all of it is taken back: the log by its trail (nothing is committed while
-// the question is out), the walk's states and pairing by undo_, and v is
-// decided again as usual. Only the log's decisions are taken meanwhile; any
-// other kind (the pairing's closures, the clause walk) waits for the answer.
+// a question is out), the walk's states and pairing by undo_; v stays out,
+// and the log takes the set the search found. Only the log's decisions are
+// taken meanwhile; at any other kind (the pairing's closures, the clause
+// walk) the walk stops and waits for every answer.
 //
-// Threads. The set-aside search and the walk share nothing that either
-// writes: the search runs on its own copy of the graph, with its own
-// options (the walk's questions change theirs, question_steps) and its own
-// counters, added in afterwards. Both run as the two items of one
-// parallel_for_each (parallel.h); on one thread they run one after the
-// other, the answer first, which is the sequential walk with one question
-// asked twice (speculation_rule::always, for the tests).
+// Threads. The search beside the walk and the walk share nothing that
+// either writes but the queue of questions (aside_queue, under its lock):
+// each question's graph is a copy of its own, and each side searches with
+// its own options (the walk's questions change env's, question_steps),
+// counters (added in afterwards) and cover memory. The two run as the two
+// items of one parallel_for_each (parallel.h), the walk first, so that with
+// one thread it runs alone and answers every question itself.
 #include "tie_break.h"
 
 #include <chrono>
