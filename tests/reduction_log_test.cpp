@@ -1,6 +1,7 @@
 // The reduction log against brute force: after it is built (its kernel
 // solved, or a largest set given and carried through), after every deletion
-// (solved, or the tie-break's, answered and carried over), after every
+// (solved, or the tie-break's, answered and carried over, or set aside,
+// answered by a search of its own graph and given the set found), after every
 // undo and every commit (its components' storage compacted), its alpha is the
 // largest independent set of what is left and its set is one such set.
 #include <gtest/gtest.h>
@@ -170,8 +171,32 @@ TEST_P(ReductionLog, DeletionsAndUndoKeepTheMaximum)
                 const std::vector<int> preferred = deletion(want_in);
                 const bool possible = brute_alpha(g, without(preferred)) == alpha - (want_in ? 1 : 0);
                 marks.emplace_back(log.mark(), left);
-                const bool done = log.remove_if_reaches(preferred.data(), static_cast<int>(preferred.size()),
-                                                        alpha - (want_in ? 1 : 0));
+                const int target = alpha - (want_in ? 1 : 0);
+                bool done = false;
+                if (rng() % 2) {
+                    done = log.remove_if_reaches(preferred.data(), static_cast<int>(preferred.size()), target);
+                } else {
+                    // Set aside, answered by a search of the question's own
+                    // graph, and the set found given back.
+                    reduction_log::question q;
+                    const int settled =
+                        log.remove_or_set_aside(preferred.data(), static_cast<int>(preferred.size()), target, q);
+                    if (settled == 2) {
+                        check(g, log, left, "after a question set aside");
+                        ASSERT_EQ(q.stop_at, q.lower + 1);
+                        ASSERT_EQ(static_cast<int>(q.names.size()), q.graph.size);
+                        std::vector<int> found;
+                        search_env aside_env;
+                        exact_stats aside_stats;
+                        done = exact_maximum(q.graph, q.lower, q.stop_at, found, aside_env, aside_stats) >= q.stop_at;
+                        if (done) {
+                            ASSERT_TRUE(log.remove_with_set(preferred.data(), static_cast<int>(preferred.size()),
+                                                            target, found));
+                        }
+                    } else {
+                        done = settled == 1;
+                    }
+                }
                 ASSERT_EQ(done, possible);
                 if (done) {
                     left = without(preferred);
