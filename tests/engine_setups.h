@@ -289,6 +289,11 @@ inline const std::vector<engine_setup> &engine_setups()
         {"sparse_questions_set_aside_on_2_threads", on_threads(questions_set_aside(0), 2, 0), e | t},
         {"sparse_questions_set_aside_on_3_threads_two_decisions_ahead", on_threads(questions_set_aside(2), 3, 0),
          e | f | t},
+        // ... with the log's questions cheap from the first, so that the
+        // walk's own questions change their options (question_steps) while
+        // the search beside it runs.
+        {"sparse_questions_set_aside_on_2_threads_cheap_from_the_first",
+         on_threads(set(questions_set_aside(0), &engine_options::question_cheap_after, 0LL), 2, 0), e | t},
         // ... and those of fewer than 6 vertices asked as usual.
         {"sparse_questions_of_6_vertices_or_more_set_aside_on_2_threads",
          on_threads(set(questions_set_aside(0), &engine_options::speculation_min_vertices, 6), 2, 0), e},

@@ -332,10 +332,13 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
     } beside, own;
     beside.env.options = own.env.options = env.options;
     beside.env.options.threads = own.env.options.threads = 1;
+    // The local search's steps for a question, cheap or not, read here once:
+    // the walk's own questions change env's while the search runs.
+    const long long plain_steps = env.options.local_search_steps;
+    const long long cheap_steps = env.options.question_local_search_steps;
     // Answers a question set aside: can its vertex stay out?
     const auto search_aside = [&](aside_entry &e, searcher_state &state, cover_memory *memory) {
-        state.env.options.local_search_steps =
-            e.q.cheap ? env.options.question_local_search_steps : env.options.local_search_steps;
+        state.env.options.local_search_steps = e.q.cheap ? cheap_steps : plain_steps;
         if (memory != nullptr) {
             memory->names.swap(e.q.names);
             memory->beyond = e.q.beyond;
