@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -300,9 +301,11 @@ TEST(EngineCreate, RejectsAnEmptyGraph) { EXPECT_EQ(engine_create(0, nullptr), n
 // ---- Differential test against the enumeration ---------------------------
 
 // Runs the whole greedy loop from the given exclusions under one setup and
-// checks every class against the enumeration.
+// checks every class against the enumeration; after_class, when given, sees
+// the engine's counters of each class.
 void check_against_enumeration(int n, const edge_pairs &edges, std::vector<unsigned char> excluded,
-                               const engine_setup &setup)
+                               const engine_setup &setup,
+                               const std::function<void(const engine_stats &)> &after_class = {})
 {
     const auto ind = independence_table(n, adjacency_masks(n, edges));
     graph_fixture f(n, edges, setup.options);
@@ -317,6 +320,8 @@ void check_against_enumeration(int n, const edge_pairs &edges, std::vector<unsig
         ASSERT_EQ(size, std::popcount(want)) << describe(n, edges, excluded);
         for (int k = 0; k < n; ++k)
             ASSERT_LE(chosen[k], 1);
+        if (after_class)
+            after_class(engine_last_stats(f.g));
         if (size == 0)
             return;
         uncoloured &= ~want;
@@ -705,31 +710,14 @@ TEST(EngineSpeculation, QuestionsSetAsideAreKeptOrTakenBack)
         long long set_aside = 0, taken_back = 0;
         for (int gi = 0; gi < 300; ++gi) {
             const int n = 12 + static_cast<int>(rng() % 7);
-            const double density = (3.0 + (rng() % 100) / 40.0) / n;
-            edge_pairs edges;
-            for (int a = 1; a <= n; ++a)
-                for (int b = a + 1; b <= n; ++b)
-                    if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
-                        edges.push_back({a, b});
-            const auto ind = independence_table(n, adjacency_masks(n, edges));
-            graph_fixture f(n, edges, setup->options);
-            ASSERT_NE(f.g, nullptr);
-            std::vector<unsigned char> excluded(n, 0);
-            for (int limit = n;;) {
-                std::vector<unsigned char> chosen(n, 0);
-                const int size = engine_first_met(f.g, excluded.data(), limit, chosen.data());
-                const std::uint32_t want =
-                    enumeration_first_met(n, ind, mask_of(n, excluded) ^ ((std::uint32_t{1} << n) - 1));
-                ASSERT_EQ(mask_of(n, chosen), want) << describe(n, edges, excluded);
-                const engine_stats stats = engine_last_stats(f.g);
-                set_aside += stats.sparse.speculations;
-                taken_back += stats.sparse.speculations_undone;
-                if (size == 0)
-                    break;
-                for (int k = 0; k < n; ++k)
-                    excluded[k] |= chosen[k];
-                limit = size;
-            }
+            const int percent = static_cast<int>((300 + rng() % 250) / n);
+            check_against_enumeration(n, random_edges(n, percent, rng), std::vector<unsigned char>(n, 0), *setup,
+                                      [&](const engine_stats &stats) {
+                                          set_aside += stats.sparse.speculations;
+                                          taken_back += stats.sparse.speculations_undone;
+                                      });
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
         EXPECT_GT(taken_back, 0);
         EXPECT_GT(set_aside, 2 * taken_back);

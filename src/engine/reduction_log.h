@@ -113,7 +113,6 @@ public:
         int stop_at = 0;        // it finds stop_at (= lower + 1) members
         bool cheap = false;     // the log's questions are cheap so far (question_cheap_nodes)
         std::vector<int> names; // the log's own vertex of each of graph's, for a cover_memory
-        int beyond = 0;         // ... all below it
     };
 
     // remove_if_reaches(vertices, count, target), unless its answer needs an
@@ -127,7 +126,8 @@ public:
     // (remove_or_set_aside, with the log as it was then) and answered yes:
     // `found` is the set of at least q.stop_at members that q.graph's search
     // found, which becomes the changed component's set instead of a search
-    // of it. Throws std::bad_alloc.
+    // of it (a smaller `found`, as remove_if_reaches gives: the component is
+    // searched). Throws std::bad_alloc.
     bool remove_with_set(const int *vertices, int count, int target, const std::vector<int> &found);
 
     // Whether the questions asked so far are cheap: over question_cheap_after

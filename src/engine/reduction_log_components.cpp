@@ -349,7 +349,6 @@ int reduction_log::remove_or_set_aside(const int *vertices, int count, int targe
     q.stop_at = left;
     q.cheap = questions_cheap();
     q.names.assign(members_.begin() + k.begin, members_.begin() + k.end);
-    q.beyond = g_.size;
     undo(from);
     return 2;
 }
@@ -373,15 +372,6 @@ bool reduction_log::remove_with_set(const int *vertices, int count, int target, 
 
 bool reduction_log::remove_if_reaches(const int *vertices, int count, int target)
 {
-    const std::size_t from = trail_.size();
-    int largest = -1, left = 0;
-    const int settled = delete_and_settle(vertices, count, target, from, largest, left);
-    if (settled != 2)
-        return settled == 1;
-    // More than left - 1 members, stopping at left: exactly left when the
-    // deletion's question is answered yes, as left is all it can reach.
-    if (solve_component(largest, left - 1, left) >= left)
-        return true;
-    undo(from);
-    return false;
+    // With no set given, remove_with_set asks the question itself.
+    return remove_with_set(vertices, count, target, {});
 }

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "parallel.h"
@@ -308,18 +309,11 @@ constexpr std::size_t aside_trail_limit = 1 << 20;
 int tie_break::speculate(const int *candidates, int count, int i, int &size, std::vector<int> &chosen, search_env &env,
                          tie_break_stats &stats)
 {
-    const bool always = env.options.speculate_questions == speculation_rule::always;
     reduction_log::question first;
     const int answer = ask_out(candidates[i], first, stats);
     if (answer != 2) {
         settle(candidates[i], answer == 1, size, chosen);
         log_->commit();
-        return i + 1;
-    }
-    if (!always && !first.cheap) {
-        // A class whose questions are not cheap keeps the threads for each
-        // question's own search.
-        decide(candidates[i], size, chosen, env, stats);
         return i + 1;
     }
 
@@ -341,7 +335,7 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
         state.env.options.local_search_steps = e.q.cheap ? cheap_steps : plain_steps;
         if (memory != nullptr) {
             memory->names.swap(e.q.names);
-            memory->beyond = e.q.beyond;
+            memory->beyond = loose_sub_.size;
         }
         const long long before = state.stats.branch_nodes + state.stats.search_nodes;
         const auto start = std::chrono::steady_clock::now();
@@ -377,8 +371,7 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
         }
     } guard{*this, queue};
     int next = i;
-    int taken_back = -1; // the question answered yes (or left unanswered): its candidate
-    aside_entry back{};  // ... and where the walk stood before it
+    std::optional<aside_entry> back; // the question answered yes (or left unanswered)
 
     // Sets aside the question of candidates[at] (in q) and takes its vertex
     // in, as the answer no would have it.
@@ -403,8 +396,7 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             ++aside_answers_;
             if (a != 0) {
                 ++aside_yes_;
-                taken_back = e.index;
-                back = std::move(e);
+                back.emplace(std::move(e));
                 return false;
             }
             queue.pop();
@@ -475,7 +467,7 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
     speculating_ = false;
     add_stats(stats.exact, beside.stats);
     add_stats(stats.exact, own.stats);
-    if (taken_back < 0) {
+    if (!back) {
         log_->commit();
         undo_.clear();
         return next;
@@ -487,8 +479,8 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
     // ended by an exception, which parallel_for_each rethrew before this)
     // can't come here.
     ++stats.speculations_undone;
-    log_->undo(back.mark);
-    for (std::size_t k = undo_.size(); k-- > back.undo_size;) {
+    log_->undo(back->mark);
+    for (std::size_t k = undo_.size(); k-- > back->undo_size;) {
         const undo_entry &e = undo_[k];
         if (e.mate)
             mate_[at(e.v)] = e.old;
@@ -496,13 +488,13 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             state_[at(e.v)] = static_cast<unsigned char>(e.old);
     }
     undo_.clear();
-    chosen.resize(back.chosen);
-    size = back.size;
-    const int v = candidates[taken_back];
+    chosen.resize(back->chosen);
+    size = back->size;
+    const int v = candidates[back->index];
     const int l = log_id_[at(v)];
     ++stats.log_questions_yes;
-    log_->remove_with_set(&l, 1, log_->alpha(), back.found);
+    log_->remove_with_set(&l, 1, log_->alpha(), back->found);
     settle(v, false, size, chosen);
     log_->commit();
-    return taken_back + 1;
+    return back->index + 1;
 }
