@@ -11,6 +11,7 @@
 #include "fractional_cover.h"
 #include "dense_search.h"
 #include "graph_view.h"
+#include "lp_tableau.h"
 #include "test_graphs.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,9 @@ namespace {
 // The LP's dual; false when clique_lp refuses the graph.
 bool solve(const csr_graph &g, lp_dual &d)
 {
-    if (!clique_lp(g, 1024, d))
+    clique_lp_limits limits;
+    limits.max_vertices = 1024;
+    if (!clique_lp(g, limits, d))
         return false;
     EXPECT_EQ(static_cast<int>(d.cost_in.size()), g.size);
     EXPECT_EQ(static_cast<int>(d.cost_out.size()), g.size);
@@ -94,7 +97,9 @@ TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques)
         SCOPED_TRACE(r.name);
         lp_dual d;
         d.bound = -1;
-        EXPECT_FALSE(clique_lp(r.g, r.max_vertices, d));
+        clique_lp_limits limits;
+        limits.max_vertices = r.max_vertices;
+        EXPECT_FALSE(clique_lp(r.g, limits, d));
         EXPECT_EQ(d.bound, -1);
     }
 }
@@ -152,12 +157,162 @@ TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs)
                     EXPECT_GE(d.bound - d.cost_out[static_cast<std::size_t>(v)] + 1e-9,
                               bf.without[static_cast<std::size_t>(v)])
                         << "vertex " << v;
+                    // The least over every round's dual, at least as tight.
+                    const std::size_t i = static_cast<std::size_t>(v);
+                    EXPECT_GE(d.most_with[i] + 1e-9, bf.with[i]) << "vertex " << v;
+                    EXPECT_GE(d.most_without[i] + 1e-9, bf.without[i]) << "vertex " << v;
+                    EXPECT_LE(d.most_with[i], d.bound - d.cost_in[i] + 1e-12) << "vertex " << v;
+                    EXPECT_LE(d.most_without[i], d.bound - d.cost_out[i] + 1e-12) << "vertex " << v;
                 }
             }
         }
     }
     // Sparse triangle-free graphs may be refused, but most have a result.
     EXPECT_LT(refused, 16 * 5 * 6 / 10);
+}
+
+// The pivots' row updates split among threads give each row the same
+// arithmetic, so the dual is the same to the bit, cuts and all, on any
+// number of threads (here every tableau is split, however small).
+TEST(CliqueLp, TheDualIsTheSameOnEveryNumberOfThreads)
+{
+    std::mt19937 rng(20270104);
+    int compared = 0;
+    for (int n : {12, 30, 60, 90}) {
+        for (int density : {20, 40, 60}) {
+            const csr_graph g = random_graph(rng, n, density);
+            clique_lp_limits one;
+            one.max_vertices = 1024;
+            lp_dual alone;
+            if (!clique_lp(g, one, alone))
+                continue;
+            for (int threads : {2, 3, 8}) {
+                SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", " +
+                             std::to_string(threads) + " threads");
+                clique_lp_limits split = one;
+                split.threads = threads;
+                lp_dual shared;
+                ASSERT_TRUE(clique_lp(g, split, shared));
+                EXPECT_EQ(shared.bound, alone.bound);
+                EXPECT_EQ(shared.cost_in, alone.cost_in);
+                EXPECT_EQ(shared.cost_out, alone.cost_out);
+                EXPECT_EQ(shared.most_with, alone.most_with);
+                EXPECT_EQ(shared.most_without, alone.most_without);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 15);
+}
+
+// A packing LP of random rows over n variables (every variable in some
+// row), right-hand sides near 1.
+struct packing_lp {
+    int n = 0;
+    std::vector<std::vector<int>> rows;
+    std::vector<double> b;
+};
+
+packing_lp random_packing(std::mt19937 &rng, int n, int rows)
+{
+    packing_lp lp;
+    lp.n = n;
+    std::uniform_int_distribution<int> size(1, 6), var(0, n - 1);
+    for (int i = 0; i < rows + n; ++i) {
+        std::vector<int> r;
+        if (i < n)
+            r = {i, var(rng)}; // every variable covered
+        const int k = i < n ? 0 : size(rng);
+        for (int j = 0; j < k; ++j)
+            r.push_back(var(rng));
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+        lp.rows.push_back(r);
+        lp.b.push_back(1.0 + 1e-7 * (i % 13));
+    }
+    return lp;
+}
+
+// The LP's optimum from x and y, checked independently of the tableau:
+// x within every row and >= 0, y >= 0 covering every variable (dual
+// feasible), and the two objectives equal. Returns the optimum.
+double check_optimal(const packing_lp &lp, const std::vector<double> &x, const std::vector<double> &y)
+{
+    double primal = 0, dual = 0;
+    for (int j = 0; j < lp.n; ++j) {
+        EXPECT_GE(x[static_cast<std::size_t>(j)], -1e-9) << "x" << j;
+        primal += x[static_cast<std::size_t>(j)];
+    }
+    std::vector<double> cover(static_cast<std::size_t>(lp.n), 0.0);
+    for (std::size_t i = 0; i < lp.rows.size(); ++i) {
+        double sum = 0;
+        for (int v : lp.rows[i]) {
+            sum += x[static_cast<std::size_t>(v)];
+            cover[static_cast<std::size_t>(v)] += y[i];
+        }
+        EXPECT_LE(sum, lp.b[i] + 1e-7) << "row " << i;
+        EXPECT_GE(y[i], 0.0) << "row " << i;
+        dual += y[i] * lp.b[i];
+    }
+    for (int j = 0; j < lp.n; ++j)
+        EXPECT_GE(cover[static_cast<std::size_t>(j)], 1.0 - 1e-7) << "variable " << j;
+    EXPECT_NEAR(primal, dual, 1e-6);
+    return primal;
+}
+
+// Rows added to a solved tableau, as the clique LP adds its cuts, violate
+// its x; the dual simplex goes on from that basis to the same optimum as a
+// solve of every row from the slack basis, and splitting the pivots among
+// threads changes no value.
+TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
+{
+    std::mt19937 rng(20270105);
+    int warm = 0;
+    for (int n : {3, 8, 20, 50}) {
+        for (int extra : {0, 5, 40, 120}) {
+            for (int rep = 0; rep < 4; ++rep) {
+                const packing_lp lp = random_packing(rng, n, extra);
+                SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
+                             std::to_string(rep));
+                lp_tableau scratch(n, 1, 0);
+                for (std::size_t i = 0; i < lp.rows.size(); ++i)
+                    scratch.add_row(lp.rows[i], lp.b[i]);
+                ASSERT_TRUE(scratch.solve());
+                std::vector<double> x0, y0;
+                scratch.primal(x0);
+                scratch.duals(y0);
+                const double optimum = check_optimal(lp, x0, y0);
+
+                // Half the extra rows first, the rest added after a solve.
+                std::vector<double> x1, y1;
+                for (int threads : {1, 3}) {
+                    lp_tableau t(n, threads, 0);
+                    // The first n rows bound every variable.
+                    const std::size_t half = static_cast<std::size_t>(n + extra / 2);
+                    for (std::size_t i = 0; i < half; ++i)
+                        t.add_row(lp.rows[i], lp.b[i]);
+                    ASSERT_TRUE(t.solve());
+                    const long long before = t.pivots();
+                    for (std::size_t i = half; i < lp.rows.size(); ++i)
+                        t.add_row(lp.rows[i], lp.b[i]);
+                    ASSERT_TRUE(t.solve());
+                    warm += t.pivots() > before;
+                    std::vector<double> x, y;
+                    t.primal(x);
+                    t.duals(y);
+                    EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
+                    if (threads == 1) {
+                        x1 = x;
+                        y1 = y;
+                    } else {
+                        EXPECT_EQ(x, x1);
+                        EXPECT_EQ(y, y1);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(warm, 20); // most added rows did move the basis
 }
 
 // The dual as a weight bound for the bitset search (dense_search.h): every

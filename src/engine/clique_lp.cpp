@@ -5,17 +5,16 @@
 //     each vertex in turn, every edge not yet covered is grown into a
 //     maximal clique, adding each time the candidate with the most
 //     neighbours among the candidates left.
-//  2. The LP over the family, by the primal simplex method on a condensed
-//     (Tucker) tableau: rows are the basic variables, columns the nonbasic
-//     ones, starting from the slack basis (x = 0 is feasible since every
-//     right-hand side is 1). Dantzig's rule picks the entering column. The
-//     LP is very degenerate, so the right-hand sides are perturbed by at
-//     most 1e-6 each, in a fixed pattern: that changes only the primal, not
-//     the dual constraints, and the bound is computed afterwards from the
-//     duals with the true right-hand sides.
+//  2. The LP over the family, by the simplex method (lp_tableau.h),
+//     starting from the slack basis (x = 0 is feasible since every
+//     right-hand side is 1). The LP is very degenerate, so the right-hand
+//     sides are perturbed by at most 1e-6 each, in a fixed pattern: that
+//     changes only the primal, not the dual constraints, and the bound is
+//     computed afterwards from the duals with the true right-hand sides.
 //  3. Cutting planes: cliques whose members' optimal x sum to more than 1
 //     are grown from each vertex of positive x, taking the candidate of
-//     largest x, and the LP is solved again with them (cut_rounds times).
+//     largest x, added to the solved tableau, and the LP solved on from its
+//     basis by the dual simplex (cut_rounds times).
 //
 // The duals are turned into a bound by lp_dual's formula, which holds for
 // any non-negative weights, so rounding errors, an iteration cap or a
@@ -27,6 +26,7 @@
 #include <cstdint>
 #include <set>
 
+#include "lp_tableau.h"
 #include "node_bitset.h"
 
 namespace {
@@ -45,10 +45,6 @@ constexpr int cut_rounds = 1;
 // per clique (le450_5c and le450_5d: 7.3 per vertex, 4 s for a bound of
 // 93.5 against alpha 90; le450_15b 1.8, le450_25c 2.4).
 constexpr int rows_per_vertex = 3;
-
-// Tolerances of the simplex: reduced costs below this don't enter, pivot
-// elements below it aren't used.
-constexpr double tolerance = 1e-9;
 
 struct adjacency {
     int n = 0;
@@ -132,89 +128,13 @@ void edge_cover(const adjacency &a, std::set<std::vector<int>> &family)
     }
 }
 
-// Step 2: max sum x subject to the family's rows, x >= 0. Writes the primal
-// x (n values) and the duals y (one per row, >= 0).
-void simplex(const std::vector<std::vector<int>> &rows, int n, std::vector<double> &x, std::vector<double> &y)
+// Step 2's right-hand side of row i: 1 raised by a fixed pattern in
+// [1e-7, 1e-6), different enough between rows to break the ties of a
+// degenerate vertex.
+double perturbed_rhs(std::size_t i)
 {
-    const int m = static_cast<int>(rows.size());
-    std::vector<double> t(at(m) * at(n), 0.0);
-    std::vector<double> rhs(at(m));
-    std::vector<double> d(at(n), 1.0);
-    std::vector<int> basic(at(m));
-    std::vector<int> nonbasic(at(n)); // variable j < n is x_j, n + i the slack of row i
-    for (int i = 0; i < m; ++i) {
-        for (int v : rows[at(i)])
-            t[at(i) * at(n) + at(v)] = 1.0;
-        // A fixed pattern in [1e-7, 1e-6): different enough between rows to
-        // break the ties of a degenerate vertex.
-        const std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u;
-        rhs[at(i)] = 1.0 + 1e-7 + 9e-7 * (static_cast<double>(h >> 8) / 16777216.0);
-        basic[at(i)] = n + i;
-    }
-    for (int j = 0; j < n; ++j)
-        nonbasic[at(j)] = j;
-
-    const long long pivot_cap = 20LL * (m + n);
-    for (long long pivots = 0; pivots < pivot_cap; ++pivots) {
-        int e = -1;
-        for (int j = 0; j < n; ++j)
-            if (d[at(j)] > tolerance && (e < 0 || d[at(j)] > d[at(e)]))
-                e = j;
-        if (e < 0)
-            break;
-        // Ratio test; among the rows within a hair of the least ratio, the
-        // largest pivot element, for stability.
-        double least = 0;
-        int r = -1;
-        for (int i = 0; i < m; ++i) {
-            const double a = t[at(i) * at(n) + at(e)];
-            if (a > tolerance && (r < 0 || rhs[at(i)] / a < least)) {
-                least = rhs[at(i)] / a;
-                r = i;
-            }
-        }
-        if (r < 0)
-            break; // unbounded: impossible with every variable in some row
-        for (int i = 0; i < m; ++i) {
-            const double a = t[at(i) * at(n) + at(e)];
-            if (a > t[at(r) * at(n) + at(e)] && rhs[at(i)] / a <= least + 1e-12)
-                r = i;
-        }
-        double *pr = t.data() + at(r) * at(n);
-        const double p = pr[e];
-        for (int j = 0; j < n; ++j)
-            pr[j] /= p;
-        pr[e] = 1.0 / p;
-        rhs[at(r)] /= p;
-        for (int i = 0; i < m; ++i) {
-            if (i == r)
-                continue;
-            double *pi = t.data() + at(i) * at(n);
-            const double f = pi[e];
-            if (f == 0.0)
-                continue;
-            for (int j = 0; j < n; ++j)
-                pi[j] -= f * pr[j];
-            pi[e] = -f * pr[e];
-            rhs[at(i)] -= f * rhs[at(r)];
-            if (rhs[at(i)] < 0)
-                rhs[at(i)] = 0; // rounding below a feasible zero
-        }
-        const double f = d[at(e)];
-        for (int j = 0; j < n; ++j)
-            d[at(j)] -= f * pr[j];
-        d[at(e)] = -f * pr[e];
-        std::swap(basic[at(r)], nonbasic[at(e)]);
-    }
-
-    x.assign(at(n), 0.0);
-    for (int i = 0; i < m; ++i)
-        if (basic[at(i)] < n)
-            x[at(basic[at(i)])] = rhs[at(i)];
-    y.assign(at(m), 0.0);
-    for (int j = 0; j < n; ++j)
-        if (nonbasic[at(j)] >= n && d[at(j)] < 0)
-            y[at(nonbasic[at(j)] - n)] = -d[at(j)];
+    const std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u;
+    return 1.0 + 1e-7 + 9e-7 * (static_cast<double>(h >> 8) / 16777216.0);
 }
 
 // lp_dual of the weights y on the rows (see clique_lp.h).
@@ -239,8 +159,9 @@ void make_dual(const std::vector<std::vector<int>> &rows, const std::vector<doub
 }
 
 // Step 3: cliques that x violates, grown from each vertex of positive x, at
-// most one per vertex. Returns how many were new to the family.
-int add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::vector<int>> &family)
+// most one per vertex. Adds those new to the family to it and to rows.
+void add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::vector<int>> &family,
+              std::vector<std::vector<int>> &rows)
 {
     std::vector<int> by_x;
     for (int v = 0; v < a.n; ++v)
@@ -249,7 +170,6 @@ int add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::vec
     std::stable_sort(by_x.begin(), by_x.end(), [&](int p, int q) { return x[at(p)] > x[at(q)]; });
     std::vector<bit_word> cand(at(a.nw));
     std::vector<int> clique;
-    int added = 0;
     for (int v : by_x) {
         clique.assign(1, v);
         bits_copy(cand.data(), a.row(v), a.nw);
@@ -258,9 +178,8 @@ int add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::vec
         for (int u : clique)
             sum += x[at(u)];
         if (sum > 1.0 + 1e-6 && family.insert(clique).second)
-            ++added;
+            rows.push_back(clique);
     }
-    return added;
 }
 
 // The adjacency matrix of g and its edge-covering family; false when g is
@@ -289,28 +208,55 @@ bool clique_lp_applies(const csr_graph &g, int max_vertices)
     return set_up(g, max_vertices, a, family);
 }
 
-bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
+// The tableau of the first solve takes the cuts as rows of its own and goes
+// on from its optimal basis; should that fail (rounding, the pivot cap),
+// the LP is solved again from the slack basis with every row.
+bool clique_lp(const csr_graph &g, const clique_lp_limits &limits, lp_dual &out)
 {
     const int n = g.size;
     adjacency a;
     std::set<std::vector<int>> family;
-    if (!set_up(g, max_vertices, a, family))
+    if (!set_up(g, limits.max_vertices, a, family))
         return false;
     const std::size_t row_cap = at(rows_per_vertex) * at(n);
-    std::vector<std::vector<int>> rows;
+    std::vector<std::vector<int>> rows(family.begin(), family.end());
     std::vector<double> x, y;
     lp_dual best;
+    lp_tableau tab(n, limits.threads, limits.split_min_entries);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        tab.add_row(rows[i], perturbed_rhs(i));
     for (int round = 0; round <= cut_rounds; ++round) {
-        rows.assign(family.begin(), family.end());
-        simplex(rows, n, x, y);
+        if (!tab.solve() && round > 0) {
+            tab = lp_tableau(n, limits.threads, limits.split_min_entries);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                tab.add_row(rows[i], perturbed_rhs(i));
+            tab.solve();
+        }
+        tab.primal(x);
+        tab.duals(y);
         lp_dual dual;
         make_dual(rows, y, n, dual);
-        if (round == 0 || dual.bound < best.bound)
-            best = std::move(dual);
+        if (round == 0) {
+            best.most_with.assign(at(n), dual.bound);
+            best.most_without.assign(at(n), dual.bound);
+        }
+        for (int v = 0; v < n; ++v) {
+            best.most_with[at(v)] = std::min(best.most_with[at(v)], dual.bound - dual.cost_in[at(v)]);
+            best.most_without[at(v)] = std::min(best.most_without[at(v)], dual.bound - dual.cost_out[at(v)]);
+        }
+        if (round == 0 || dual.bound < best.bound) {
+            best.bound = dual.bound;
+            best.cost_in.swap(dual.cost_in);
+            best.cost_out.swap(dual.cost_out);
+        }
         if (round == cut_rounds || family.size() >= row_cap)
             break;
-        if (add_cuts(a, x, family) == 0)
+        const std::size_t before = rows.size();
+        add_cuts(a, x, family, rows);
+        if (rows.size() == before)
             break;
+        for (std::size_t i = before; i < rows.size(); ++i)
+            tab.add_row(rows[i], perturbed_rhs(i));
     }
     out = std::move(best);
     return true;

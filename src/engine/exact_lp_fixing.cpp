@@ -8,6 +8,7 @@
 #include "exact_solver.h"
 #include "kernel.h"
 #include "local_search.h"
+#include "parallel.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ int exact_solver::search_child(const csr_graph &g, const weight_bound &weights, 
 //     |S| <= bound - sum_{v in S} cost_in[v] - sum_{v not in S} cost_out[v],
 // so when |S| > lower: bound >= lower + 1; S avoids every v with
 // bound - cost_in[v] < lower + 1 ("dropped") and holds every v with
-// bound - cost_out[v] < lower + 1 ("forced"). The sets of more than lower
+// bound - cost_out[v] < lower + 1 ("forced"), and so by every dual the LP's
+// rounds found (most_with and most_without). The sets of more than lower
 // members are therefore the forced vertices plus the sets of more than
 // lower - |forced| members of what the forced and dropped vertices and the
 // forced ones' neighbours leave, and there are none when a vertex is both
@@ -93,7 +95,11 @@ int exact_solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector
 {
     out.clear();
     lp_dual dual;
-    if (!clique_lp(g, options_.lp_max_vertices, dual))
+    clique_lp_limits limits;
+    limits.max_vertices = options_.lp_max_vertices;
+    limits.threads = threads_to_use(options_.threads);
+    limits.split_min_entries = options_.lp_split_min_entries;
+    if (!clique_lp(g, limits, dual))
         return -1;
     ++stats_.lp_calls;
     const double need = lower + 1 - 1e-7;
@@ -104,8 +110,8 @@ int exact_solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector
     std::vector<unsigned char> gone(at(g.size), 0);
     std::vector<int> forced;
     for (int v = 0; v < g.size; ++v) {
-        const bool drop = dual.bound - dual.cost_in[at(v)] < need;
-        const bool force = dual.bound - dual.cost_out[at(v)] < need;
+        const bool drop = dual.most_with[at(v)] < need;
+        const bool force = dual.most_without[at(v)] < need;
         if (drop && force) {
             ++stats_.lp_settled;
             return lower;
@@ -137,7 +143,7 @@ int exact_solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector
     const int k = static_cast<int>(forced.size());
     const int child_lower = std::max(-1, lower - k);
     const int child_stop = stop_at >= 1 ? std::max(1, stop_at - k) : 0;
-    // The same inequality bounds the sets of the child, vertex by vertex,
+    // The least bound's inequality bounds the sets of the child, vertex by vertex,
     // in every node of its search: a set S of the child makes S + forced a
     // set of g, whose vertices outside are at least the ones removed here, so
     //     |S| <= bound - k - sum_{forced} cost_in - sum_{removed} cost_out
