@@ -28,9 +28,7 @@ namespace {
 // The LP's dual; false when clique_lp refuses the graph.
 bool solve(const csr_graph &g, lp_dual &d)
 {
-    clique_lp_limits limits;
-    limits.max_vertices = 1024;
-    if (!clique_lp(g, limits, d))
+    if (!clique_lp(g, 1024, d))
         return false;
     EXPECT_EQ(static_cast<int>(d.cost_in.size()), g.size);
     EXPECT_EQ(static_cast<int>(d.cost_out.size()), g.size);
@@ -97,9 +95,7 @@ TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques)
         SCOPED_TRACE(r.name);
         lp_dual d;
         d.bound = -1;
-        clique_lp_limits limits;
-        limits.max_vertices = r.max_vertices;
-        EXPECT_FALSE(clique_lp(r.g, limits, d));
+        EXPECT_FALSE(clique_lp(r.g, r.max_vertices, d));
         EXPECT_EQ(d.bound, -1);
     }
 }
@@ -171,40 +167,6 @@ TEST(CliqueLp, BoundAndReducedCostsHoldOnRandomGraphs)
     EXPECT_LT(refused, 16 * 5 * 6 / 10);
 }
 
-// The pivots' row updates split among threads give each row the same
-// arithmetic, so the dual is the same to the bit, cuts and all, on any
-// number of threads (here every tableau is split, however small).
-TEST(CliqueLp, TheDualIsTheSameOnEveryNumberOfThreads)
-{
-    std::mt19937 rng(20270104);
-    int compared = 0;
-    for (int n : {12, 30, 60, 90}) {
-        for (int density : {20, 40, 60}) {
-            const csr_graph g = random_graph(rng, n, density);
-            clique_lp_limits one;
-            one.max_vertices = 1024;
-            lp_dual alone;
-            if (!clique_lp(g, one, alone))
-                continue;
-            for (int threads : {2, 3, 8}) {
-                SCOPED_TRACE("n = " + std::to_string(n) + ", density " + std::to_string(density) + ", " +
-                             std::to_string(threads) + " threads");
-                clique_lp_limits split = one;
-                split.threads = threads;
-                lp_dual shared;
-                ASSERT_TRUE(clique_lp(g, split, shared));
-                EXPECT_EQ(shared.bound, alone.bound);
-                EXPECT_EQ(shared.cost_in, alone.cost_in);
-                EXPECT_EQ(shared.cost_out, alone.cost_out);
-                EXPECT_EQ(shared.most_with, alone.most_with);
-                EXPECT_EQ(shared.most_without, alone.most_without);
-                ++compared;
-            }
-        }
-    }
-    EXPECT_GT(compared, 15);
-}
-
 // A packing LP of random rows over n variables (every variable in some
 // row), right-hand sides near 1.
 struct packing_lp {
@@ -262,8 +224,7 @@ double check_optimal(const packing_lp &lp, const std::vector<double> &x, const s
 
 // Rows added to a solved tableau, as the clique LP adds its cuts, violate
 // its x; the dual simplex goes on from that basis to the same optimum as a
-// solve of every row from the slack basis, and splitting the pivots among
-// threads changes no value.
+// solve of every row from the slack basis.
 TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
 {
     std::mt19937 rng(20270105);
@@ -274,7 +235,7 @@ TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
                 const packing_lp lp = random_packing(rng, n, extra);
                 SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
                              std::to_string(rep));
-                lp_tableau scratch(n, 1, 0);
+                lp_tableau scratch(n);
                 for (std::size_t i = 0; i < lp.rows.size(); ++i)
                     scratch.add_row(lp.rows[i], lp.b[i]);
                 ASSERT_TRUE(scratch.solve());
@@ -283,32 +244,22 @@ TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
                 scratch.duals(y0);
                 const double optimum = check_optimal(lp, x0, y0);
 
-                // Half the extra rows first, the rest added after a solve.
-                std::vector<double> x1, y1;
-                for (int threads : {1, 3}) {
-                    lp_tableau t(n, threads, 0);
-                    // The first n rows bound every variable.
-                    const std::size_t half = static_cast<std::size_t>(n + extra / 2);
-                    for (std::size_t i = 0; i < half; ++i)
-                        t.add_row(lp.rows[i], lp.b[i]);
-                    ASSERT_TRUE(t.solve());
-                    const long long before = t.pivots();
-                    for (std::size_t i = half; i < lp.rows.size(); ++i)
-                        t.add_row(lp.rows[i], lp.b[i]);
-                    ASSERT_TRUE(t.solve());
-                    warm += t.pivots() > before;
-                    std::vector<double> x, y;
-                    t.primal(x);
-                    t.duals(y);
-                    EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
-                    if (threads == 1) {
-                        x1 = x;
-                        y1 = y;
-                    } else {
-                        EXPECT_EQ(x, x1);
-                        EXPECT_EQ(y, y1);
-                    }
-                }
+                // The first n rows (they bound every variable) and half
+                // the rest first, the others added after a solve.
+                lp_tableau t(n);
+                const std::size_t first = static_cast<std::size_t>(n + extra / 2);
+                for (std::size_t i = 0; i < first; ++i)
+                    t.add_row(lp.rows[i], lp.b[i]);
+                ASSERT_TRUE(t.solve());
+                const long long before = t.pivots();
+                for (std::size_t i = first; i < lp.rows.size(); ++i)
+                    t.add_row(lp.rows[i], lp.b[i]);
+                ASSERT_TRUE(t.solve());
+                warm += t.pivots() > before;
+                std::vector<double> x, y;
+                t.primal(x);
+                t.duals(y);
+                EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
             }
         }
     }

@@ -88,16 +88,15 @@ inline engine_options with_lp(engine_options o)
     return o;
 }
 
-// Several threads, and the parallel searches (and the clique LP's pivots)
-// whatever the graph's size, after a trial of `trial` nodes alone (0: at
-// once; a few: the trial is outlasted and the search starts again on the
-// team, from the best set the trial found).
+// Several threads, and the parallel searches whatever the graph's size,
+// after a trial of `trial` nodes alone (0: at once; a few: the trial is
+// outlasted and the search starts again on the team, from the best set the
+// trial found).
 inline engine_options on_threads(engine_options o, int threads, long long trial)
 {
     o.threads = threads;
     o.parallel_min_vertices = 0;
     o.parallel_trial_nodes = trial;
-    o.lp_split_min_entries = 0;
     return o;
 }
 
@@ -238,8 +237,7 @@ inline const std::vector<engine_setup> &engine_setups()
          on_threads(branching(sparse(false, false, false, false)), 8, 0), e},
         {"sparse_clique_lp_on_every_question", with_lp(sparse(true, true, true, true)), e | f},
         {"sparse_clique_lp_without_reductions_or_local_search_on_2_threads",
-         on_threads(set(with_lp(sparse(false, false, false, false)), &engine_options::local_search_steps, 0), 2, 0),
-         e | t},
+         on_threads(set(with_lp(sparse(false, false, false, false)), &engine_options::local_search_steps, 0), 2, 0), e},
         {"sparse_older_branching_on_2_threads",
          on_threads(older_branching(branching(sparse(true, true, true, false))), 2, 0), e | f},
         {"sparse_older_branching_without_reductions", older_branching(branching(sparse(false, false, false, false))),

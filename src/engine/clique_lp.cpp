@@ -211,23 +211,23 @@ bool clique_lp_applies(const csr_graph &g, int max_vertices)
 // The tableau of the first solve takes the cuts as rows of its own and goes
 // on from its optimal basis; should that fail (rounding, the pivot cap),
 // the LP is solved again from the slack basis with every row.
-bool clique_lp(const csr_graph &g, const clique_lp_limits &limits, lp_dual &out)
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
 {
     const int n = g.size;
     adjacency a;
     std::set<std::vector<int>> family;
-    if (!set_up(g, limits.max_vertices, a, family))
+    if (!set_up(g, max_vertices, a, family))
         return false;
     const std::size_t row_cap = at(rows_per_vertex) * at(n);
     std::vector<std::vector<int>> rows(family.begin(), family.end());
     std::vector<double> x, y;
     lp_dual best;
-    lp_tableau tab(n, limits.threads, limits.split_min_entries);
+    lp_tableau tab(n);
     for (std::size_t i = 0; i < rows.size(); ++i)
         tab.add_row(rows[i], perturbed_rhs(i));
     for (int round = 0; round <= cut_rounds; ++round) {
         if (!tab.solve() && round > 0) {
-            tab = lp_tableau(n, limits.threads, limits.split_min_entries);
+            tab = lp_tableau(n);
             for (std::size_t i = 0; i < rows.size(); ++i)
                 tab.add_row(rows[i], perturbed_rhs(i));
             tab.solve();

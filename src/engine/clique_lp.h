@@ -42,24 +42,14 @@ struct lp_dual {
     std::vector<double> most_without;
 };
 
-// What clique_lp may take on: graphs of up to max_vertices vertices, and
-// `threads` threads for a tableau of split_min_entries entries or more
-// (lp_tableau.h).
-struct clique_lp_limits {
-    int max_vertices = 0;
-    int threads = 1;
-    long long split_min_entries = 0;
-};
-
 // Solves the clique LP of g over a family of cliques: cliques covering every
 // edge, grown greedily, then a round of cliques that the primal optimum
 // violates, the LP solved by the simplex method before and after.
 // Returns false, leaving out unchanged, when g has more vertices than
-// limits.max_vertices or its edges take more than three cliques per vertex
-// to cover (the simplex tableau grows with the vertices times the cliques,
-// and many small cliques make a weak LP). Deterministic: the same dual on
-// every number of threads. Throws std::bad_alloc.
-bool clique_lp(const csr_graph &g, const clique_lp_limits &limits, lp_dual &out);
+// max_vertices or its edges take more than three cliques per vertex to
+// cover (the simplex tableau grows with the vertices times the cliques, and
+// many small cliques make a weak LP). Deterministic. Throws std::bad_alloc.
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out);
 
 // Whether clique_lp would solve g rather than refuse it: the cheap part of
 // its work (the covering family), for callers that would spend effort

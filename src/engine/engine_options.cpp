@@ -215,9 +215,6 @@ const std::vector<engine_option> &engine_option_table()
         knob<&engine_options::speculation_min_vertices>(
             "speculation_min_vertices", 0, INT_MAX,
             "... the fewest vertices a question's component has to be set aside"),
-        knob<&engine_options::lp_split_min_entries>(
-            "lp_split_min_entries", 0, LLONG_MAX,
-            "the fewest entries of a clique LP tableau whose pivots are split among the threads"),
     };
     return table;
 }

@@ -370,12 +370,6 @@ struct engine_options {
     // saves (BAY's colouring, single runs: 0 6.18 s, 64 6.09 s, 256 5.99 s,
     // 1,024 6.32 s).
     int speculation_min_vertices = 256;
-    // ---- The clique LP's pivots ----
-    // A simplex tableau of the clique LP with this many entries (rows times
-    // columns) or more has each pivot's row updates split among the
-    // engine's threads (lp_tableau.h); a smaller one stays on one thread.
-    // Tests set 0 to split every tableau.
-    long long lp_split_min_entries = 32768;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,

@@ -8,7 +8,6 @@
 #include "exact_solver.h"
 #include "kernel.h"
 #include "local_search.h"
-#include "parallel.h"
 
 namespace {
 
@@ -95,11 +94,7 @@ int exact_solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector
 {
     out.clear();
     lp_dual dual;
-    clique_lp_limits limits;
-    limits.max_vertices = options_.lp_max_vertices;
-    limits.threads = threads_to_use(options_.threads);
-    limits.split_min_entries = options_.lp_split_min_entries;
-    if (!clique_lp(g, limits, dual))
+    if (!clique_lp(g, options_.lp_max_vertices, dual))
         return -1;
     ++stats_.lp_calls;
     const double need = lower + 1 - 1e-7;

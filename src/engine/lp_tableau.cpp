@@ -1,12 +1,7 @@
 #include "lp_tableau.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <memory>
-#include <thread>
-
-#include "parallel.h"
 
 namespace {
 
@@ -20,124 +15,22 @@ constexpr double tolerance = 1e-9;
 // which the perturbed right-hand sides make unlikely.
 constexpr long long pivots_per_line = 20;
 
-// One step of a wait on another thread: a pause instruction, and now and
-// then the processor given up, so that a thread waiting on a machine with
-// fewer free cores than threads lets the one it waits for run.
-void spin(int &count)
-{
-    if (++count % 1024 == 0) {
-        std::this_thread::yield();
-        return;
-    }
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+// row -= f * pivot_row over n entries: nearly all of a pivot's time. Built
+// for AVX2 as well as the baseline instruction set, the loader choosing
+// (le450_15b's clique LPs: 0.7 of the time with AVX2). Without fused
+// multiply-adds, both give the same result to the bit.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
 #endif
+void eliminate(double *row, const double *pivot_row, double f, int n)
+{
+    for (int j = 0; j < n; ++j)
+        row[j] -= f * pivot_row[j];
 }
 
 } // namespace
 
-// The threads of one solve. A pivot's rows are taken chunk by chunk from
-// a shared counter by the caller and every helper that has joined, so the
-// parts even out however the rows' nonzeros lie (halves fixed in advance
-// left the caller waiting for a fifth of each pivot on le450_15b).
-// Protocol, pivot k = 1, 2, ...: the caller hands pivot k to the helpers
-// that have joined since the last (first[p] = k, once each), writes r, e,
-// clamp and claimed = 0, and publishes posted = k (release); each active
-// helper takes chunks until none is left and publishes done[p] = k; the
-// caller, having taken chunks too, waits for every active helper's done
-// before it reads the tableau again. The caller writes r, e, clamp,
-// claimed and the pivot row only while no helper reads them (every active
-// helper is done with the pivot before). over ends it.
-struct pivot_team {
-    pivot_team(int helpers_, int rows)
-        : helpers(helpers_), rows_(rows), chunk_rows(std::clamp(rows / (4 * (helpers_ + 1)), 1, 16)),
-          chunks((rows + chunk_rows - 1) / chunk_rows), joined(new std::atomic<bool>[at(helpers_) + 1]),
-          first(new std::atomic<long long>[at(helpers_) + 1]), done(new std::atomic<long long>[at(helpers_) + 1]),
-          active(at(helpers_) + 1, 0)
-    {
-        for (int p = 0; p <= helpers; ++p) {
-            joined[p].store(false);
-            first[p].store(0);
-            done[p].store(0);
-        }
-    }
-
-    // Updates chunks of the current pivot until none is left.
-    void take_chunks(lp_tableau &t)
-    {
-        for (;;) {
-            const int c = claimed.fetch_add(1, std::memory_order_relaxed);
-            if (c >= chunks)
-                return;
-            t.update_rows(r, e, c * chunk_rows, std::min(rows_, (c + 1) * chunk_rows), clamp);
-        }
-    }
-
-    // The caller's side of pivot k.
-    void run_pivot(lp_tableau &t, long long k, int r_, int e_, bool clamp_)
-    {
-        for (int p = 1; p <= helpers; ++p)
-            if (!active[at(p)] && joined[p].load(std::memory_order_acquire)) {
-                active[at(p)] = 1;
-                first[p].store(k, std::memory_order_release);
-            }
-        r = r_;
-        e = e_;
-        clamp = clamp_;
-        claimed.store(0, std::memory_order_relaxed);
-        posted.store(k, std::memory_order_release);
-        take_chunks(t);
-        for (int p = 1; p <= helpers; ++p) {
-            int count = 0;
-            if (active[at(p)])
-                while (done[p].load(std::memory_order_acquire) < k)
-                    spin(count);
-        }
-    }
-
-    // Helper p's side (1 <= p <= helpers), until over.
-    void help(lp_tableau &t, int p)
-    {
-        joined[p].store(true, std::memory_order_release);
-        int count = 0;
-        long long next = 0;
-        while ((next = first[p].load(std::memory_order_acquire)) == 0) {
-            if (over.load(std::memory_order_acquire))
-                return;
-            spin(count);
-        }
-        for (;; ++next) {
-            while (posted.load(std::memory_order_acquire) < next) {
-                if (over.load(std::memory_order_acquire))
-                    return;
-                spin(count);
-            }
-            take_chunks(t);
-            done[p].store(next, std::memory_order_release);
-        }
-    }
-
-    const int helpers;
-    const int rows_;
-    // Rows per chunk: at most 16 (a few tens of kilobytes of tableau), and
-    // at least four chunks per thread.
-    const int chunk_rows;
-    const int chunks;
-    std::unique_ptr<std::atomic<bool>[]> joined;
-    std::unique_ptr<std::atomic<long long>[]> first;
-    std::unique_ptr<std::atomic<long long>[]> done;
-    std::vector<unsigned char> active; // the caller's own record
-    std::atomic<int> claimed{0};
-    std::atomic<long long> posted{0};
-    std::atomic<bool> over{false};
-    int r = 0;
-    int e = 0;
-    bool clamp = false;
-};
-
-lp_tableau::lp_tableau(int n, int threads, long long split_min_entries)
-    : n_(n), threads_(std::max(1, threads)), split_min_entries_(split_min_entries), d_(at(n), 1.0), nonbasic_(at(n)),
-      where_(at(n))
+lp_tableau::lp_tableau(int n) : n_(n), d_(at(n), 1.0), nonbasic_(at(n)), where_(at(n))
 {
     for (int j = 0; j < n; ++j) {
         nonbasic_[at(j)] = j;
@@ -180,22 +73,21 @@ void lp_tableau::normalise_pivot_row(int r, int e)
     rhs_[at(r)] /= p;
 }
 
-// Eliminates e's column from rows [first, last) but r, after
-// normalise_pivot_row. clamp (the primal phase): a right-hand side that
-// rounding takes below a feasible zero is set to zero.
-void lp_tableau::update_rows(int r, int e, int first, int last, bool clamp)
+// Eliminates e's column from every row but r, after normalise_pivot_row.
+// clamp (the primal phase): a right-hand side that rounding takes below a
+// feasible zero is set to zero.
+void lp_tableau::update_rows(int r, int e, bool clamp)
 {
     const double *pr = t_.data() + at(r) * at(n_);
     const double pr_rhs = rhs_[at(r)];
-    for (int i = first; i < last; ++i) {
+    for (int i = 0; i < m_; ++i) {
         if (i == r)
             continue;
         double *pi = t_.data() + at(i) * at(n_);
         const double f = pi[e];
         if (f == 0.0)
             continue;
-        for (int j = 0; j < n_; ++j)
-            pi[j] -= f * pr[j];
+        eliminate(pi, pr, f, n_);
         pi[e] = -f * pr[e];
         rhs_[at(i)] -= f * pr_rhs;
         if (clamp && rhs_[at(i)] < 0)
@@ -215,14 +107,11 @@ void lp_tableau::update_costs(int r, int e)
     where_[at(nonbasic_[at(e)])] = -1 - e;
 }
 
-void lp_tableau::pivot(int r, int e, bool clamp, pivot_team *team)
+void lp_tableau::pivot(int r, int e, bool clamp)
 {
     normalise_pivot_row(r, e);
     ++pivots_;
-    if (team != nullptr)
-        team->run_pivot(*this, pivots_, r, e, clamp);
-    else
-        update_rows(r, e, 0, m_, clamp);
+    update_rows(r, e, clamp);
     update_costs(r, e);
 }
 
@@ -230,7 +119,7 @@ void lp_tableau::pivot(int r, int e, bool clamp, pivot_team *team)
 // the column enters whose reduced cost over the row's (negative) element
 // is least, so that every reduced cost stays <= 0 (ties to the largest
 // element, for stability).
-bool lp_tableau::dual_phase(long long cap, pivot_team *team)
+bool lp_tableau::dual_phase(long long cap)
 {
     for (long long k = 0;; ++k) {
         int r = -1;
@@ -257,13 +146,13 @@ bool lp_tableau::dual_phase(long long cap, pivot_team *team)
                 e = j;
         if (e < 0)
             return false;
-        pivot(r, e, false, team);
+        pivot(r, e, false);
     }
 }
 
 // The primal simplex, Dantzig's rule; the ratio test takes, among the rows
 // within a hair of the least ratio, the largest pivot element.
-bool lp_tableau::primal_phase(long long cap, pivot_team *team)
+bool lp_tableau::primal_phase(long long cap)
 {
     for (long long k = 0;; ++k) {
         int e = -1;
@@ -290,44 +179,18 @@ bool lp_tableau::primal_phase(long long cap, pivot_team *team)
             if (a > row(r)[e] && rhs_[at(i)] / a <= least + 1e-12)
                 r = i;
         }
-        pivot(r, e, true, team);
+        pivot(r, e, true);
     }
-}
-
-bool lp_tableau::run(pivot_team *team)
-{
-    const long long cap = pivots_per_line * (m_ + n_);
-    if (!dual_phase(cap, team))
-        return false;
-    for (double &b : rhs_)
-        b = std::max(b, 0.0);
-    return primal_phase(cap, team);
 }
 
 bool lp_tableau::solve()
 {
-    const long long entries = static_cast<long long>(m_) * n_;
-    const int threads = std::min(threads_, m_);
-    if (threads <= 1 || entries < split_min_entries_ || inside_parallel_work())
-        return run(nullptr);
-    pivot_team team(threads - 1, m_);
-    bool solved = false;
-    // Item 0 drives the solve; the others help while it runs. Whichever
-    // thread takes an item, a helper that starts after the solve has ended
-    // finds over set and returns, so items run in any order on any number
-    // of threads.
-    parallel_for_each(threads, threads, [&](int i) {
-        if (i > 0) {
-            team.help(*this, i);
-            return;
-        }
-        struct finish {
-            pivot_team &t;
-            ~finish() { t.over.store(true, std::memory_order_release); }
-        } guard{team};
-        solved = run(&team);
-    });
-    return solved;
+    const long long cap = pivots_per_line * (m_ + n_);
+    if (!dual_phase(cap))
+        return false;
+    for (double &b : rhs_)
+        b = std::max(b, 0.0);
+    return primal_phase(cap);
 }
 
 void lp_tableau::primal(std::vector<double> &x) const

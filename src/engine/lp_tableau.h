@@ -7,17 +7,16 @@
 // written in terms of the current nonbasic variables, its slack becomes
 // basic, and when the current x violates it its right-hand side is
 // negative. The dual simplex then restores feasibility from the optimal
-// basis in a few pivots (a handful of cuts took 5 to 20 pivots on
-// le450_15b's kernels), where solving again from the slack basis took as
-// many pivots as the first solve (1,000 to 3,000).
+// basis in a few pivots (le450_15b's colouring: 36 rounds of cuts, 715
+// pivots in all, 2 to 59 each), where solving again from the slack basis
+// took as many pivots as the first solve (1,000 to 3,000).
 //
 // A pivot updates every row of the tableau, m times n multiply-adds, and
-// that is nearly all of its time; with several threads the rows are split
-// into contiguous parts, one per thread, the pivot row and the reduced
-// costs staying with the caller. The threads only wait for each other
-// (spinning: a pivot takes tens of microseconds, less than a wake-up), and
-// each row gets the same arithmetic whoever updates it, so the result is
-// the same to the bit on every number of threads.
+// that is nearly all of its time. Splitting those rows among two threads
+// was measured here and dropped: each pivot's ratio test reads the
+// entering column from every row, so half of it came from the other core's
+// cache, and a pivot of le450_15b's size (818 x 444) took 57 to 66 us on
+// two threads against 36 us on one.
 //
 // Owns: the tableau, its right-hand sides, reduced costs and basis.
 // Invariants between calls: basic and nonbasic together hold every
@@ -27,17 +26,13 @@
 #ifndef HUEWEAVER_ENGINE_LP_TABLEAU_H
 #define HUEWEAVER_ENGINE_LP_TABLEAU_H
 
+#include <cstddef>
 #include <vector>
-
-struct pivot_team;
 
 class lp_tableau {
 public:
-    // A tableau over n variables and no rows. A solve shares its pivots'
-    // row updates out among `threads` threads when the tableau has at
-    // least split_min_entries entries (rows times columns) and the caller
-    // is not inside parallel work already.
-    lp_tableau(int n, int threads, long long split_min_entries);
+    // A tableau over n variables and no rows.
+    explicit lp_tableau(int n);
 
     // Adds the row x(members) <= b (members: distinct variables in
     // [0, n)). Throws std::bad_alloc.
@@ -47,8 +42,7 @@ public:
     // side is negative, then the primal simplex (Dantzig's rule). Returns
     // false when it stops at its pivot cap or when rounding leaves a
     // negative right-hand side that no pivot can mend; the duals are >= 0
-    // even then, so they still give a valid (weaker) bound. Throws
-    // std::bad_alloc, before any pivot.
+    // even then, so they still give a valid (weaker) bound.
     bool solve();
 
     // The current basis's x (n values).
@@ -61,27 +55,21 @@ public:
     long long pivots() const { return pivots_; }
 
 private:
-    friend struct pivot_team;
-
     double *row(int i) { return t_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n_); }
 
-    // Whether the row of basic variable r and the column of nonbasic e
-    // trade places: the pivot row divided by its element, every other row
-    // of [first, last) and d left with e's column eliminated. Rows other
-    // than r are updated by update_rows (by whichever thread owns them).
+    // A pivot on the row of basic variable r and the column of nonbasic e,
+    // which trade places: the pivot row divided by its element, every
+    // other row and the reduced costs left with e's column eliminated.
+    void pivot(int r, int e, bool clamp);
     void normalise_pivot_row(int r, int e);
-    void update_rows(int r, int e, int first, int last, bool clamp);
+    void update_rows(int r, int e, bool clamp);
     void update_costs(int r, int e);
 
-    bool dual_phase(long long cap, pivot_team *team);
-    bool primal_phase(long long cap, pivot_team *team);
-    void pivot(int r, int e, bool clamp, pivot_team *team);
-    bool run(pivot_team *team);
+    bool dual_phase(long long cap);
+    bool primal_phase(long long cap);
 
     int n_ = 0;
     int m_ = 0;
-    int threads_ = 1;
-    long long split_min_entries_ = 0;
     long long pivots_ = 0;
     std::vector<double> t_;     // m_ rows of n_ entries
     std::vector<double> rhs_;   // per row
