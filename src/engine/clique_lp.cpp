@@ -35,8 +35,11 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
 // Rounds of cutting planes after the first solve. Measured on the whole
 // graphs (bound after 0 / 1 / 4 rounds): le450_15a 77.62 / 77.56 / 77.56,
-// le450_15b 79.75 / 79.67 / 79.67, le450_25c 50.17 / 49.83 / 49.79; each
-// round solves the LP again from the start, so one is kept.
+// le450_15b 79.75 / 79.67 / 79.67, le450_25c 50.17 / 49.83 / 49.79. A
+// round costs little now that it goes on from the last basis, but a second
+// one made le450_25d's colouring (one thread) 553 s against 45: the
+// child's search is pruned by the costs of the dual of least bound, and
+// that round's dual pruned one question's search far worse, so one is kept.
 constexpr int cut_rounds = 1;
 
 // No LP when covering the edges takes more than this many cliques per

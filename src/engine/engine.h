@@ -80,8 +80,9 @@
 //                 variables that eliminating doesn't multiply (bounded
 //                 variable elimination), and extends the model back
 //   clique_lp     the clique LP's dual (a fractional cover by cliques) by
-//                 the simplex method, turned into a bound that holds for
-//                 any weights
+//                 the simplex method (lp_tableau: its cuts taken on from
+//                 the optimal basis by the dual simplex), turned into a
+//                 bound that holds for any weights
 //   fractional_cover the same dual lowered by subgradient steps, without
 //                 a tableau: for the branch and reduce's nodes, on kernels
 //                 of thousands of vertices, each node starting from the

@@ -118,10 +118,16 @@ struct engine_options {
     // questions end within a few thousand nodes, far sooner than the LP can
     // be solved, so only the others pay for it. The size bounds bracket the
     // le450 questions it was measured on (333 to 450 vertices) and are not
-    // measured more closely.
+    // measured more closely. Once the LP's cuts went on from the optimal
+    // basis (lp_tableau.h), the LP paid sooner: le450_15b, 25c and 25d's
+    // colourings (two threads, in turn) took 0.91, 0.97 and 0.94 of the
+    // time after 5,000 nodes as after 20,000, and 0.96, 0.97 and 0.97 after
+    // 1,000 as after 5,000 (at once: 0.94 to 0.96 of 2,000's, but then
+    // every question of 200 vertices or more pays for a local search and
+    // an LP, however soon its search would end).
     int lp_vertices = 200;
     int lp_max_vertices = 1024;
-    long long lp_after_nodes = 20000;
+    long long lp_after_nodes = 1000;
     // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78
     // take 10,000 (about 20 ms on 450 nodes).
     long long local_search_steps = 10000;
