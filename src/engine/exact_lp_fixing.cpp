@@ -138,9 +138,10 @@ int exact_solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector
     const int k = static_cast<int>(forced.size());
     const int child_lower = std::max(-1, lower - k);
     const int child_stop = stop_at >= 1 ? std::max(1, stop_at - k) : 0;
-    // The least bound's inequality bounds the sets of the child, vertex by vertex,
-    // in every node of its search: a set S of the child makes S + forced a
-    // set of g, whose vertices outside are at least the ones removed here, so
+    // The least bound's inequality bounds the sets of the child, vertex by
+    // vertex, in every node of its search: a set S of the child makes
+    // S + forced a set of g, whose vertices outside are at least the ones
+    // removed here (for whichever dual's reason), so
     //     |S| <= bound - k - sum_{forced} cost_in - sum_{removed} cost_out
     //            - sum_{v in S} cost_in[v].
     // (gone marks the forced vertices and the removed ones.)
