@@ -17,9 +17,11 @@ constexpr long long pivots_per_line = 20;
 
 // row -= f * pivot_row over n entries: nearly all of a pivot's time. Built
 // for AVX2 as well as the baseline instruction set, the loader choosing
-// (le450_15b's clique LPs: 0.7 of the time with AVX2). Without fused
-// multiply-adds, both give the same result to the bit.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (le450_15b's clique LPs: 0.64 of the time with AVX2). Without fused
+// multiply-adds, both give the same result to the bit. Not under
+// ThreadSanitizer: the loader runs the choice before the sanitizer's
+// runtime is up, and every program crashed at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void eliminate(double *row, const double *pivot_row, double f, int n)
