@@ -8,6 +8,7 @@
 #include "exact_solver.h"
 #include "kernel.h"
 #include "local_search.h"
+#include "parallel.h"
 
 namespace {
 
@@ -25,11 +26,29 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // proved in 2.2 M search nodes after the LP drops 23 vertices against 5.2 M
 // without it, and the local search finds 47 within 1,000 perturbations,
 // where the bitset search has only 45 after 200,000 nodes.
+//
+// The LP does not depend on the incumbent, only its fixing does, so with
+// two threads or more the local search and the LP run side by side
+// (parallel.h): both are pure functions of g, so the answer is the same,
+// and an LP solved for a question the local search settles is thrown away.
 int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
 {
     std::vector<int> incumbent;
+    int found = 0;
+    lp_dual dual;
+    int lp = 0; // 1: dual holds g's LP; -1: clique_lp refused g; 0: not solved yet
+    const auto search = [&] { found = local_search_set(g, options_.local_search_steps, stop_at, incumbent); };
+    const auto solve_lp = [&] { lp = clique_lp(g, options_.lp_max_vertices, dual) ? 1 : -1; };
     ++stats_.local_searches;
-    const int found = local_search_set(g, options_.local_search_steps, stop_at, incumbent);
+    if (threads_to_use(options_.threads) >= 2 && !inside_parallel_work())
+        parallel_for_each(2, 2, [&](int i) {
+            if (i == 0)
+                search();
+            else
+                solve_lp();
+        });
+    else
+        search();
     int beat = lower;
     if (found > lower) {
         ++stats_.local_search_wins;
@@ -41,7 +60,9 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
     } else {
         incumbent.clear();
     }
-    int size = beat >= 1 ? lp_fix(g, beat, stop_at, out) : -1;
+    if (beat >= 1 && lp == 0)
+        solve_lp();
+    int size = beat >= 1 && lp > 0 ? lp_fix(g, dual, beat, stop_at, out) : -1;
     if (size < 0)
         size = dense_maximum(g, env_, beat, stop_at, out, &stats_.search_nodes);
     if (size > beat)
@@ -73,8 +94,8 @@ int exact_solver::search_child(const csr_graph &g, const weight_bound &weights, 
     return solve(g, lower, stop_at, out);
 }
 
-// Solves g through its clique LP (solve's contract, g connected and reduced,
-// lower >= 1), or returns -1 when clique_lp refuses it. By lp_dual's
+// Solves g through its clique LP's dual (solve's contract, g connected and
+// reduced, lower >= 1). By lp_dual's
 // inequality every independent set S of g obeys
 //     |S| <= bound - sum_{v in S} cost_in[v] - sum_{v not in S} cost_out[v],
 // so when |S| > lower: bound >= lower + 1; S avoids every v with
@@ -90,12 +111,9 @@ int exact_solver::search_child(const csr_graph &g, const weight_bound &weights, 
 // LP; the margin of 1e-7 keeps rounding errors, far smaller, from fixing a
 // vertex that the exact bound would not.) The bitset search of what is left
 // may go on fixing node by node with the same costs (search_child).
-int exact_solver::lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+int exact_solver::lp_fix(const csr_graph &g, const lp_dual &dual, int lower, int stop_at, std::vector<int> &out)
 {
     out.clear();
-    lp_dual dual;
-    if (!clique_lp(g, options_.lp_max_vertices, dual))
-        return -1;
     ++stats_.lp_calls;
     const double need = lower + 1 - 1e-7;
     if (dual.bound < need) {

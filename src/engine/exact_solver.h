@@ -10,6 +10,7 @@
 #include <atomic>
 #include <vector>
 
+#include "clique_lp.h"
 #include "dense_search.h"
 #include "engine_options.h"
 #include "exact_mis.h"
@@ -63,7 +64,7 @@ public:
 private:
     // exact_lp_fixing.cpp: the clique LP's reduced costs.
     int incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
-    int lp_fix(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
+    int lp_fix(const csr_graph &g, const lp_dual &dual, int lower, int stop_at, std::vector<int> &out);
     int search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at, std::vector<int> &out);
     // exact_mis.cpp
     int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset,
