@@ -226,13 +226,15 @@ bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
     std::vector<double> x, y;
     lp_dual best;
     lp_tableau tab(n);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        tab.add_row(rows[i], perturbed_rhs(i));
+    const auto add_rows = [&](std::size_t from) {
+        for (std::size_t i = from; i < rows.size(); ++i)
+            tab.add_row(rows[i], perturbed_rhs(i));
+    };
+    add_rows(0);
     for (int round = 0; round <= cut_rounds; ++round) {
         if (!tab.solve() && round > 0) {
             tab = lp_tableau(n);
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                tab.add_row(rows[i], perturbed_rhs(i));
+            add_rows(0);
             tab.solve();
         }
         tab.primal(x);
@@ -258,8 +260,7 @@ bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
         add_cuts(a, x, family, rows);
         if (rows.size() == before)
             break;
-        for (std::size_t i = before; i < rows.size(); ++i)
-            tab.add_row(rows[i], perturbed_rhs(i));
+        add_rows(before);
     }
     out = std::move(best);
     return true;

@@ -45,11 +45,12 @@ lp_tableau::lp_tableau(int n) : n_(n), d_(at(n), 1.0), nonbasic_(at(n)), where_(
 // subtracts its row from the new row's and its rhs from b.
 void lp_tableau::add_row(const std::vector<int> &members, double b)
 {
+    const int i = rows();
     t_.resize(t_.size() + at(n_), 0.0);
     rhs_.push_back(b);
-    basic_.push_back(n_ + m_);
-    where_.push_back(m_);
-    double *nr = row(m_);
+    basic_.push_back(n_ + i);
+    where_.push_back(i);
+    double *nr = row(i);
     double &nb = rhs_.back();
     for (int v : members) {
         const int w = where_[at(v)];
@@ -62,44 +63,32 @@ void lp_tableau::add_row(const std::vector<int> &members, double b)
             nr[j] -= br[j];
         nb -= rhs_[at(w)];
     }
-    ++m_;
 }
 
-void lp_tableau::normalise_pivot_row(int r, int e)
+// clamp (the primal phase): a right-hand side that rounding takes below a
+// feasible zero is set to zero.
+void lp_tableau::pivot(int r, int e, bool clamp)
 {
+    ++pivots_;
     double *pr = row(r);
     const double p = pr[e];
     for (int j = 0; j < n_; ++j)
         pr[j] /= p;
     pr[e] = 1.0 / p;
     rhs_[at(r)] /= p;
-}
-
-// Eliminates e's column from every row but r, after normalise_pivot_row.
-// clamp (the primal phase): a right-hand side that rounding takes below a
-// feasible zero is set to zero.
-void lp_tableau::update_rows(int r, int e, bool clamp)
-{
-    const double *pr = t_.data() + at(r) * at(n_);
-    const double pr_rhs = rhs_[at(r)];
-    for (int i = 0; i < m_; ++i) {
+    for (int i = 0; i < rows(); ++i) {
         if (i == r)
             continue;
-        double *pi = t_.data() + at(i) * at(n_);
+        double *pi = row(i);
         const double f = pi[e];
         if (f == 0.0)
             continue;
         eliminate(pi, pr, f, n_);
         pi[e] = -f * pr[e];
-        rhs_[at(i)] -= f * pr_rhs;
+        rhs_[at(i)] -= f * rhs_[at(r)];
         if (clamp && rhs_[at(i)] < 0)
             rhs_[at(i)] = 0;
     }
-}
-
-void lp_tableau::update_costs(int r, int e)
-{
-    const double *pr = row(r);
     const double f = d_[at(e)];
     for (int j = 0; j < n_; ++j)
         d_[at(j)] -= f * pr[j];
@@ -107,14 +96,6 @@ void lp_tableau::update_costs(int r, int e)
     std::swap(basic_[at(r)], nonbasic_[at(e)]);
     where_[at(basic_[at(r)])] = r;
     where_[at(nonbasic_[at(e)])] = -1 - e;
-}
-
-void lp_tableau::pivot(int r, int e, bool clamp)
-{
-    normalise_pivot_row(r, e);
-    ++pivots_;
-    update_rows(r, e, clamp);
-    update_costs(r, e);
 }
 
 // The dual simplex: the row of the most negative right-hand side leaves;
@@ -125,7 +106,7 @@ bool lp_tableau::dual_phase(long long cap)
 {
     for (long long k = 0;; ++k) {
         int r = -1;
-        for (int i = 0; i < m_; ++i)
+        for (int i = 0; i < rows(); ++i)
             if (rhs_[at(i)] < -tolerance && (r < 0 || rhs_[at(i)] < rhs_[at(r)]))
                 r = i;
         if (r < 0)
@@ -167,7 +148,7 @@ bool lp_tableau::primal_phase(long long cap)
             return false;
         double least = 0;
         int r = -1;
-        for (int i = 0; i < m_; ++i) {
+        for (int i = 0; i < rows(); ++i) {
             const double a = row(i)[e];
             if (a > tolerance && (r < 0 || rhs_[at(i)] / a < least)) {
                 least = rhs_[at(i)] / a;
@@ -176,7 +157,7 @@ bool lp_tableau::primal_phase(long long cap)
         }
         if (r < 0)
             return false; // unbounded: impossible with every variable in some row
-        for (int i = 0; i < m_; ++i) {
+        for (int i = 0; i < rows(); ++i) {
             const double a = row(i)[e];
             if (a > row(r)[e] && rhs_[at(i)] / a <= least + 1e-12)
                 r = i;
@@ -187,7 +168,7 @@ bool lp_tableau::primal_phase(long long cap)
 
 bool lp_tableau::solve()
 {
-    const long long cap = pivots_per_line * (m_ + n_);
+    const long long cap = pivots_per_line * (rows() + n_);
     if (!dual_phase(cap))
         return false;
     for (double &b : rhs_)
@@ -198,14 +179,14 @@ bool lp_tableau::solve()
 void lp_tableau::primal(std::vector<double> &x) const
 {
     x.assign(at(n_), 0.0);
-    for (int i = 0; i < m_; ++i)
+    for (int i = 0; i < rows(); ++i)
         if (basic_[at(i)] < n_)
             x[at(basic_[at(i)])] = rhs_[at(i)];
 }
 
 void lp_tableau::duals(std::vector<double> &y) const
 {
-    y.assign(at(m_), 0.0);
+    y.assign(at(rows()), 0.0);
     for (int j = 0; j < n_; ++j)
         if (nonbasic_[at(j)] >= n_ && d_[at(j)] < 0)
             y[at(nonbasic_[at(j)] - n_)] = -d_[at(j)];

@@ -56,22 +56,19 @@ public:
 
 private:
     double *row(int i) { return t_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n_); }
+    int rows() const { return static_cast<int>(rhs_.size()); }
 
     // A pivot on the row of basic variable r and the column of nonbasic e,
     // which trade places: the pivot row divided by its element, every
     // other row and the reduced costs left with e's column eliminated.
     void pivot(int r, int e, bool clamp);
-    void normalise_pivot_row(int r, int e);
-    void update_rows(int r, int e, bool clamp);
-    void update_costs(int r, int e);
 
     bool dual_phase(long long cap);
     bool primal_phase(long long cap);
 
     int n_ = 0;
-    int m_ = 0;
     long long pivots_ = 0;
-    std::vector<double> t_;     // m_ rows of n_ entries
+    std::vector<double> t_;     // rows() rows of n_ entries
     std::vector<double> rhs_;   // per row
     std::vector<double> d_;     // per column
     std::vector<int> basic_;    // per row
