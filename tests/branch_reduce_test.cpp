@@ -443,9 +443,9 @@ TEST(BranchReduceSearch, HonoursTheContractWithTheFractionalCoverAtEveryNode)
 
 // Every root asked of the clause search over its partition into cliques,
 // however far that is from the set, with and without a conflict limit and
-// the local search's set as its first phase: models, refutations that
-// settle a question for one member more than the set to beat, and give-ups
-// all keep the contract.
+// the local search's set as its first phase, and for limits of cliques a
+// set may leave unmet: models, refutations that settle a question for one
+// member more than the set to beat, and give-ups all keep the contract.
 TEST(BranchReduceSearch, HonoursTheContractWithTheClauseSearchAtTheRoot)
 {
     exact_stats total;
@@ -456,6 +456,9 @@ TEST(BranchReduceSearch, HonoursTheContractWithTheClauseSearchAtTheRoot)
             options.cover_sat_gap_percent = 100;
             options.cover_sat_min_vertices = 0;
             options.cover_sat_conflicts = gi % 3 == 0 ? 1 : 0;
+            // Sets that meet every clique only, miss one at most, or as
+            // many as the default lets (each question then decisive).
+            options.cover_sat_unmet = gi % 5 == 0 ? 0 : gi % 5 == 1 ? 1 : options.cover_sat_unmet;
             options.local_search_steps = gi % 2 == 0 ? 0 : 100;
             if (gi % 4 == 1)
                 options.branch_reduce_rules = branch_rules{false, false, false, false, false, false, false, false};

@@ -34,17 +34,22 @@ void expect_partition(const csr_graph &g, const std::vector<int> &clique_of, int
         ASSERT_GT(members[static_cast<std::size_t>(c)], 0) << "clique " << c << " is empty";
 }
 
-// The search's answer over g's partition, checked: a model is an
-// independent set of `count` vertices. Returns the answer.
+// The search's answer over g's partition, all but `unmet` cliques to be
+// met, checked: a model is an independent set of count - unmet vertices or
+// more, ascending. Returns the answer.
 clause_search::result checked_answer(const csr_graph &g, const std::vector<int> &clique_of, int count,
-                                     const std::vector<int> &hint)
+                                     const std::vector<int> &hint, int unmet = 0)
 {
     std::vector<int> set;
     clause_search_stats stats;
-    const clause_search::result r = cover_sat_set(g, clique_of, count, hint, -1, set, stats);
+    const clause_search::result r = cover_sat_set(g, clique_of, count, unmet, hint, -1, set, stats);
     EXPECT_NE(r, clause_search::undecided);
     if (r == clause_search::satisfiable) {
-        EXPECT_EQ(static_cast<int>(set.size()), count);
+        if (unmet == 0) {
+            EXPECT_EQ(static_cast<int>(set.size()), count);
+        } else {
+            EXPECT_GE(static_cast<int>(set.size()), count - unmet);
+        }
         EXPECT_TRUE(std::is_sorted(set.begin(), set.end()));
         for (int v : set)
             for (int u : set)
@@ -80,6 +85,45 @@ TEST(CoverSat, MeetsEveryCliqueExactlyWhenTheLargestSetIsThatLarge)
     }
     EXPECT_GT(tight, 100);
     EXPECT_GT(loose, 100);
+}
+
+// With cliques allowed unmet, the counter's cardinality: a set missing at
+// most `unmet` cliques exists exactly when alpha >= count - unmet, for
+// every limit from one to past the gap. A random graph's partition is
+// seldom more than one above alpha, so beside it are up to three 5-cycles
+// (3 cliques each, alpha 2), joined to it by a few random edges.
+TEST(CoverSat, MeetsAllButUnmetCliquesExactlyWhenTheLargestSetIsThatLarge)
+{
+    std::mt19937 rng(44);
+    int met = 0, refuted = 0, far = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const int part = 1 + static_cast<int>(rng() % 8);
+        const int cycles = static_cast<int>(rng() % 4);
+        const int n = part + 5 * cycles;
+        edge_pairs edges = random_edges(part, static_cast<int>(rng() % 80), rng);
+        for (int c = 0; c < cycles; ++c) {
+            const int first = part + 5 * c + 1;
+            for (int i = 0; i < 5; ++i)
+                edges.push_back({first + i, first + (i + 1) % 5});
+            if (rng() % 2 == 0)
+                edges.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(part)), first});
+        }
+        SCOPED_TRACE(describe_graph(n, edges));
+        const csr_graph g = make_csr(n, edges);
+        std::vector<int> clique_of;
+        const int count = partition_into_cliques(g, 1 << 20, clique_of);
+        const int alpha = brute_max_independent(neighbour_masks(g), all_of(n));
+        far += count - alpha >= 3;
+        for (int unmet = 1; unmet <= count - alpha + 1; ++unmet) {
+            SCOPED_TRACE(unmet);
+            const clause_search::result r = checked_answer(g, clique_of, count, {}, unmet);
+            ASSERT_EQ(r == clause_search::satisfiable, alpha >= count - unmet);
+            (r == clause_search::satisfiable ? met : refuted) += 1;
+        }
+    }
+    EXPECT_GT(met, 1000);
+    EXPECT_GT(refuted, 300);
+    EXPECT_GT(far, 50);
 }
 
 // On the graph of a formula of clauses of two and three literals (as the
@@ -129,20 +173,31 @@ TEST(CoverSat, DecidesTheGraphsOfFormulas)
 // The whole question, gate and all, on graphs of every density down to
 // none (an edgeless graph's rows are empty, which the triangle sample must
 // not step past): settled answers are alpha with a largest set, for the
-// sample's gate on and off.
+// sample's gate on and off, for three limits of unmet cliques, and within
+// one conflict.
 TEST(CoverSat, SettledSizesAreTheLargestWithTheTriangleGateOnAndOff)
 {
     std::mt19937 rng(43);
     int settled = 0;
-    for (bool gated : {true, false}) {
+    for (int variant = 0; variant < 8; ++variant) {
+        const bool gated = variant % 2 == 0;
         engine_options options;
         options.cover_sat_min_vertices = 0;
+        // Sizes asked downwards from the partition as far as the default's
+        // cliques unmet, one, or none (every clique met, or no answer); and
+        // as far as the default's within one conflict, where a give-up
+        // must leave the question unsettled, not the greedy set largest.
+        const int limit = variant / 2;
+        options.cover_sat_unmet = limit == 1 ? 1 : limit == 2 ? 0 : options.cover_sat_unmet;
+        if (limit == 3)
+            options.class_sat_conflicts = 1;
         if (!gated) {
             options.class_sat_alone_percent = 100;
             options.class_sat_triangle_percent = 0;
         }
         for (int round = 0; round < 800; ++round) {
-            const int n = 1 + static_cast<int>(rng() % 14);
+            // Within one conflict, graphs large enough to need more.
+            const int n = limit == 3 ? 14 + static_cast<int>(rng() % 16) : 1 + static_cast<int>(rng() % 14);
             const int percent = round % 4 == 0 ? 0 : static_cast<int>(rng() % 80);
             const edge_pairs edges = random_edges(n, percent, rng);
             SCOPED_TRACE(describe_graph(n, edges));
@@ -157,12 +212,13 @@ TEST(CoverSat, SettledSizesAreTheLargestWithTheTriangleGateOnAndOff)
             ++settled;
             ASSERT_EQ(size, brute_max_independent(neighbour_masks(g), all_of(n)));
             ASSERT_EQ(static_cast<int>(set.size()), size);
+            ASSERT_TRUE(std::is_sorted(set.begin(), set.end()));
             for (int v : set)
                 for (int u : set)
                     ASSERT_FALSE(std::binary_search(g.begin(v), g.end(v), u)) << u << " and " << v << " are adjacent";
         }
     }
-    EXPECT_GT(settled, 200);
+    EXPECT_GT(settled, 700);
 }
 
 // Past its work limit the partition gives up rather than run on.

@@ -364,19 +364,35 @@ bool branch_search::settled_by_clauses(const std::vector<int> &root_set, alive_c
     for (std::size_t i = 0; i < vertices.size(); ++i)
         if (std::binary_search(root_set.begin(), root_set.end(), vertices[i]))
             hint.push_back(static_cast<int>(i));
-    ++stats_.cover_sats;
-    clause_search_stats searched;
-    std::vector<int> found;
-    const clause_search::result r =
-        cover_sat_set(kernel, clique_of, cliques, hint, options_.cover_sat_conflicts, found, searched);
-    stats_.cover_sat_conflicts += searched.conflicts;
-    if (r == clause_search::satisfiable) {
-        for (int &x : found)
-            x = vertices[at(x)];
-        improve(found);
+    // Within cover_sat_unmet + 1 of the partition each question is decisive:
+    // a set that meets all but gap - 1 cliques beats the incumbent, and its
+    // refutation proves the incumbent largest; a better set found, the gap
+    // is smaller and the question asked again. Farther off, the question is
+    // a set meeting every clique, as far as the partition alone can say.
+    bool settled = false;
+    for (;;) {
+        const long long left_gap = graph_.offset() + static_cast<long long>(cliques) - best_;
+        if (left_gap <= 0 || done_) {
+            settled = true;
+            break;
+        }
+        const int unmet = left_gap - 1 <= options_.cover_sat_unmet ? static_cast<int>(left_gap - 1) : 0;
+        ++stats_.cover_sats;
+        clause_search_stats searched;
+        std::vector<int> found;
+        const clause_search::result r =
+            cover_sat_set(kernel, clique_of, cliques, unmet, hint, options_.cover_sat_conflicts, found, searched);
+        stats_.cover_sat_conflicts += searched.conflicts;
+        if (r == clause_search::satisfiable) {
+            hint = found;
+            for (int &x : found)
+                x = vertices[at(x)];
+            improve(found);
+            continue;
+        }
+        settled = r == clause_search::unsatisfiable && unmet == left_gap - 1;
+        break;
     }
-    const bool settled = r == clause_search::satisfiable ||
-        (r == clause_search::unsatisfiable && graph_.offset() + cliques - 1 <= best_);
     stats_.cover_sat_settled += settled;
     return settled;
 }

@@ -140,24 +140,77 @@ int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector
     return pair_up(g, clique_of, count);
 }
 
-clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count,
+namespace {
+
+// Appends to clauses "at most `most` of the literals r_0 .. r_{count-1} are
+// true", r_c the variable first + c, by Sinz's sequential counter (2005):
+// variable counter + c * most + j stands for "at least j + 1 of r_0 .. r_c
+// are true", and the clauses only force it up: r_c sets its first, each
+// counter carries up to the next position, and r_c with j + 1 true before
+// it sets its (j + 1)-th. A count past `most` meets the last clause, which
+// forbids r_c once `most` were true before it. So a model exists exactly
+// when at most `most` of the r_c hold (the counters then set to the counts).
+void at_most(clause_list &clauses, int first, int count, int most, int counter)
+{
+    const auto r = [&](int c, bool value) { return clause_search::literal(first + c, value); };
+    const auto s = [&](int c, int j, bool value) { return clause_search::literal(counter + c * most + j, value); };
+    int lits[3];
+    for (int c = 0; c < count; ++c) {
+        lits[0] = r(c, false);
+        lits[1] = s(c, 0, true);
+        clauses.add(lits, 2);
+        if (c == 0)
+            continue;
+        for (int j = 0; j < most; ++j) {
+            lits[0] = s(c - 1, j, false);
+            lits[1] = s(c, j, true);
+            clauses.add(lits, 2);
+        }
+        for (int j = 1; j < most; ++j) {
+            lits[0] = r(c, false);
+            lits[1] = s(c - 1, j - 1, false);
+            lits[2] = s(c, j, true);
+            clauses.add(lits, 3);
+        }
+        lits[0] = r(c, false);
+        lits[1] = s(c - 1, most - 1, false);
+        clauses.add(lits, 2);
+    }
+}
+
+} // namespace
+
+clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count, int unmet,
                                     const std::vector<int> &hint, long long conflict_limit, std::vector<int> &out,
                                     clause_search_stats &stats)
 {
     out.clear();
-    // Each clique's clause, its members gathered by a counting sort; then
-    // each edge's.
+    // Each clique's clause, its members gathered by a counting sort, and
+    // with cliques allowed unmet its relaxation variable (vertex variables
+    // first, then one per clique, then the counter's); then each edge's.
+    const int relaxed = unmet > 0 ? g.size : -1;
     clause_list clauses;
     std::vector<int> first(at(count) + 1, 0);
     for (int v = 0; v < g.size; ++v)
         ++first[at(clique_of[at(v)]) + 1];
     for (std::size_t c = 1; c < first.size(); ++c)
         first[c] += first[c - 1];
-    clauses.lits.resize(at(g.size));
+    if (relaxed >= 0)
+        for (int c = 1; c <= count; ++c)
+            first[at(c)] += c;
+    clauses.lits.resize(at(first.back()));
     std::vector<int> fill(first.begin(), first.end() - 1);
     for (int v = 0; v < g.size; ++v)
         clauses.lits[at(fill[at(clique_of[at(v)])]++)] = clause_search::literal(v, true);
+    if (relaxed >= 0)
+        for (int c = 0; c < count; ++c)
+            clauses.lits[at(fill[at(c)]++)] = clause_search::literal(relaxed + c, true);
     clauses.start = first;
+    int variables = g.size;
+    if (relaxed >= 0) {
+        variables += count + count * unmet;
+        at_most(clauses, relaxed, count, unmet, relaxed + count);
+    }
     int pair[2];
     for (int v = 0; v < g.size; ++v)
         for (const int *u = g.begin(v); u != g.end(v); ++u)
@@ -166,12 +219,13 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
                 pair[1] = clause_search::literal(*u, false);
                 clauses.add(pair, 2);
             }
-    std::vector<unsigned char> phase(at(g.size), 0), model;
+    std::vector<unsigned char> phase(at(variables), 0), model;
     for (int v : hint)
         phase[at(v)] = 1;
-    const long long work_limit = elimination_work_per_clause * (count + 2 * g.edge_count());
+    const long long counter_clauses = relaxed >= 0 ? static_cast<long long>(clauses.size()) - count : 0;
+    const long long work_limit = elimination_work_per_clause * (count + 2 * g.edge_count() + 2 * counter_clauses);
     const clause_search::result r =
-        solve_after_elimination(g.size, clauses, phase, work_limit, conflict_limit, model, stats);
+        solve_after_elimination(variables, clauses, phase, work_limit, conflict_limit, model, stats);
     if (r == clause_search::satisfiable)
         for (int v = 0; v < g.size; ++v)
             if (model[at(v)])
@@ -226,17 +280,35 @@ int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::ve
             partition->swap(clique_of);
         return static_cast<int>(out.size());
     }
-    ++stats.cover_sats;
-    clause_search_stats searched;
-    const clause_search::result r =
-        cover_sat_set(g, clique_of, cliques, found, options.class_sat_conflicts, out, searched);
-    stats.cover_sat_conflicts += searched.conflicts;
-    if (r != clause_search::satisfiable) {
-        out.clear();
-        return -1;
+    // Downwards from the partition: a set meeting every clique, then all but
+    // one, and so on; the first found is a largest set, each refutation
+    // having ruled out one member more. A refutation of all but gap - 1
+    // leaves the greedy set largest.
+    const int most_unmet = static_cast<int>(std::min<long long>(options.cover_sat_unmet, gap - 1));
+    for (int unmet = 0; unmet <= most_unmet; ++unmet) {
+        ++stats.cover_sats;
+        clause_search_stats searched;
+        const clause_search::result r =
+            cover_sat_set(g, clique_of, cliques, unmet, found, options.class_sat_conflicts, out, searched);
+        stats.cover_sat_conflicts += searched.conflicts;
+        if (r == clause_search::undecided) {
+            out.clear();
+            return -1;
+        }
+        if (r == clause_search::unsatisfiable)
+            continue;
+        ++stats.cover_sat_settled;
+        // Only a set meeting every clique leaves the partition a cover the
+        // walk can take.
+        if (partition != nullptr && unmet == 0)
+            partition->swap(clique_of);
+        return static_cast<int>(out.size());
     }
-    ++stats.cover_sat_settled;
-    if (partition != nullptr)
-        partition->swap(clique_of);
-    return cliques;
+    if (most_unmet == gap - 1) {
+        ++stats.cover_sat_settled;
+        out = found;
+        return static_cast<int>(out.size());
+    }
+    out.clear();
+    return -1;
 }

@@ -44,14 +44,20 @@ constexpr long long partition_work_per_element = 64;
 // (clique_of is then unspecified). Throws std::bad_alloc.
 int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector<int> &clique_of);
 
-// Looks for an independent set of g meeting every one of the `count`
-// cliques of the partition clique_of (as partition_into_cliques gives).
-// satisfiable: out holds it (count vertices of g, ascending), a largest
-// set of g; unsatisfiable: alpha(g) < count; undecided: conflict_limit
-// conflicts passed first (< 1: no limit). The search's decisions first try
-// the members of `hint` in and the rest out (a large set the caller knows;
-// may be empty). Throws std::bad_alloc.
-clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count,
+// Looks for an independent set of g meeting all but at most `unmet` (>= 0)
+// of the `count` cliques of the partition clique_of (as
+// partition_into_cliques gives): a set of count - unmet members or more.
+// satisfiable: out holds it (vertices of g, ascending; with unmet 0, count
+// of them, a largest set of g); unsatisfiable: alpha(g) < count - unmet;
+// undecided: conflict_limit conflicts passed first (< 1: no limit). The
+// search's decisions first try the members of `hint` in and the rest out (a
+// large set the caller knows; may be empty). With unmet > 0 the formula
+// has a variable per clique that excuses its clause, and a counter keeping
+// at most `unmet` of them true (count * unmet variables more): the
+// cardinality the partition alone can't state, for graphs whose largest
+// sets miss a few cliques of every partition found (the PACE 2019 graphs
+// vc-exact_085 and 153: 2 and 7). Throws std::bad_alloc.
+clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count, int unmet,
                                     const std::vector<int> &hint, long long conflict_limit, std::vector<int> &out,
                                     clause_search_stats &stats);
 

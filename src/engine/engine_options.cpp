@@ -165,6 +165,8 @@ const std::vector<engine_option> &engine_option_table()
                                                      "(-1: never)"),
         knob<&engine_options::cover_sat_conflicts>("cover_sat_conflicts", 0, LLONG_MAX,
                                                    "... the conflicts that search may take (0: no limit)"),
+        knob<&engine_options::cover_sat_unmet>("cover_sat_unmet", 0, 1000,
+                                               "... and the most cliques a set asked of it may leave unmet"),
         knob<&engine_options::class_sat_gap_percent>("class_sat_gap_percent", -1, 100,
                                                      "a class's graph asked of the clause search whole when its "
                                                      "clique partition is within this % of a greedy set (-1: never)"),

@@ -225,6 +225,13 @@ struct engine_options {
     int cover_sat_min_vertices = 64;
     int cover_sat_gap_percent = 2;
     long long cover_sat_conflicts = 1000000;
+    // ... and where the set to beat is within cover_sat_unmet + 1 of the
+    // partition, a set meeting all but that many cliques (cover_sat.h): the
+    // question is then decided either way. A class's graph whole the same:
+    // its size is asked downwards from the partition, a set missing no
+    // clique, one, ..., up to cover_sat_unmet (0: only sets meeting every
+    // clique, as before). Measured in cover_sat.cpp.
+    int cover_sat_unmet = 8;
     // The same for a class's graph whole, before any reduction
     // (cover_sat.h, cover_sat_maximum), when its partition is within
     // class_sat_gap_percent (-1: never) of a greedy set, within
