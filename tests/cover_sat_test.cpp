@@ -188,7 +188,7 @@ TEST(CoverSat, SettledSizesAreTheLargestWithTheTriangleGateOnAndOff)
         // as far as the default's within one conflict, where a give-up
         // must leave the question unsettled, not the greedy set largest.
         const int limit = variant / 2;
-        options.cover_sat_unmet = limit == 1 ? 1 : limit == 2 ? 0 : options.cover_sat_unmet;
+        options.class_sat_unmet = limit == 1 ? 1 : limit == 2 ? 0 : options.class_sat_unmet;
         if (limit == 3)
             options.class_sat_conflicts = 1;
         if (!gated) {

@@ -283,8 +283,13 @@ int cover_sat_maximum(const csr_graph &g, const engine_options &options, std::ve
     // Downwards from the partition: a set meeting every clique, then all but
     // one, and so on; the first found is a largest set, each refutation
     // having ruled out one member more. A refutation of all but gap - 1
-    // leaves the greedy set largest.
-    const int most_unmet = static_cast<int>(std::min<long long>(options.cover_sat_unmet, gap - 1));
+    // leaves the greedy set largest. As far as class_sat_unmet: vc-exact_085
+    // (partition 4,438, alpha 4,436) is coloured whole in 0.81 s with 2 and
+    // not within 60 s with 0 or 1, its kernels' partitions being farther
+    // off; vc-exact_153 (11,090 and 11,083) in 1.50 to 1.67 s with 0 to 3,
+    // its kernels' questions settling it, but 3.5 s with 5 and 7.9 s with 8,
+    // whose last refutations take seconds each.
+    const int most_unmet = static_cast<int>(std::min<long long>(options.class_sat_unmet, gap - 1));
     for (int unmet = 0; unmet <= most_unmet; ++unmet) {
         ++stats.cover_sats;
         clause_search_stats searched;

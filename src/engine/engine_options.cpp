@@ -172,6 +172,8 @@ const std::vector<engine_option> &engine_option_table()
                                                      "clique partition is within this % of a greedy set (-1: never)"),
         knob<&engine_options::class_sat_conflicts>("class_sat_conflicts", 0, LLONG_MAX,
                                                    "... the conflicts that search may take (0: no limit)"),
+        knob<&engine_options::class_sat_unmet>("class_sat_unmet", 0, 1000,
+                                               "... and the most cliques its sets may leave unmet, asked downwards"),
         knob<&engine_options::class_sat_alone_percent>("class_sat_alone_percent", 0, 100,
                                                        "... when at most this % of its cliques are single vertices"),
         knob<&engine_options::class_sat_triangle_percent>(

@@ -227,10 +227,8 @@ struct engine_options {
     long long cover_sat_conflicts = 1000000;
     // ... and where the set to beat is within cover_sat_unmet + 1 of the
     // partition, a set meeting all but that many cliques (cover_sat.h): the
-    // question is then decided either way. A class's graph whole the same:
-    // its size is asked downwards from the partition, a set missing no
-    // clique, one, ..., up to cover_sat_unmet (0: only sets meeting every
-    // clique, as before). Measured in cover_sat.cpp.
+    // question is then decided either way (0: only sets meeting every
+    // clique). Measured in branch_reduce.cpp, settled_by_clauses.
     int cover_sat_unmet = 8;
     // The same for a class's graph whole, before any reduction
     // (cover_sat.h, cover_sat_maximum), when its partition is within
@@ -238,6 +236,10 @@ struct engine_options {
     // class_sat_conflicts conflicts: measured in cover_sat.cpp.
     int class_sat_gap_percent = 10;
     long long class_sat_conflicts = 100000;
+    // ... its size asked downwards from the partition: a set missing no
+    // clique, then one, ..., up to class_sat_unmet (0: every clique met or
+    // no answer). Measured in cover_sat.cpp.
+    int class_sat_unmet = 2;
     // ... and when at most class_sat_alone_percent of its cliques are single
     // vertices: the graphs of formulas have none, as-caida 85 % and
     // ca-CondMat 37 % (measured in cover_sat.cpp). Tests use 100.
