@@ -369,12 +369,12 @@ bool branch_search::settled_by_clauses(const std::vector<int> &root_set, alive_c
     // refutation proves the incumbent largest; a better set found, the gap
     // is smaller and the question asked again. Farther off, the question is
     // a set meeting every clique, as far as the partition alone can say.
-    // Measured on the PACE 2019 graphs of unsatisfiable formulas whose
-    // kernels' partitions stand a few cliques above their sets (vc-exact_085
-    // and 153, 11,470 and 29,076 nodes, neither coloured within 60 s with
-    // sets meeting every clique only): coloured whole in 0.84 s with up to
-    // 3 cliques unmet (none within 60 s with 0) and in 1.67 s with up to 6
-    // (none within 60 s with 3 or 4); 8 and 16 the same within the noise.
+    // Measured (cover_sat_unmet, two threads) on the PACE 2019 graphs of SAT
+    // formulas whose kernels' partitions stand a few cliques above their
+    // sets, neither coloured within 60 s with sets meeting every clique
+    // only: vc-exact_085 (11,470 nodes) is coloured whole in 0.84 s with up
+    // to 3 cliques unmet, vc-exact_153 (29,076) in 1.67 s with up to 6 and
+    // not within 60 s with 4; 8 and 16 the same within the noise.
     bool settled = false;
     for (;;) {
         const long long left_gap = graph_.offset() + static_cast<long long>(cliques) - best_;

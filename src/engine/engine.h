@@ -76,7 +76,9 @@
 //                 into cliques comes within a few per cent of its set,
 //                 asked whole of the clause search: a set meeting every
 //                 clique is a largest one (the PACE graphs of 3-SAT
-//                 formulas); clause_elimination first eliminates the
+//                 formulas), and a set leaving at most k cliques unmet (a
+//                 counter over a variable per clique) one of at least
+//                 that many less; clause_elimination first eliminates the
 //                 variables that eliminating doesn't multiply (bounded
 //                 variable elimination), and extends the model back
 //   clique_lp     the clique LP's dual (a fractional cover by cliques) by
