@@ -1,7 +1,8 @@
-// The branch and reduce's search (branch_reduce.h), for its three files:
-// branch_reduce.cpp, the search on one thread; branch_choice.cpp, the
-// branching vertex and what its sides take with it; and branch_share.cpp,
-// the same search shared out among the engine's threads.
+// The branch and reduce's search (branch_reduce.h), for its four files:
+// branch_reduce.cpp, the search on one thread; branch_root.cpp, its steps
+// at the root before any branching; branch_choice.cpp, the branching vertex
+// and what its sides take with it; and branch_share.cpp, the same search
+// shared out among the engine's threads.
 //
 // Owns: its dynamic graph (branch_graph.h) and the incumbent. Borrows: the
 // engine's search_env (options read only, node count added to) and the
@@ -91,12 +92,14 @@ private:
         bool current = false;
     };
     alive_copy &brought_up_to_date(alive_copy &copy);
+    int fractional_bound(int enough, int steps, int settled = 0);
+    void bitset_search();
+
+    // branch_root.cpp
     void take_funnel_if_apt(alive_copy &kernel);
     bool tight_to_bitset_search();
     bool settled_by_clauses(const std::vector<int> &root_set, alive_copy &alive);
-    int fractional_bound(int enough, int steps, int settled = 0);
     bool cover_pays();
-    void bitset_search();
 
     // branch_share.cpp
     bool branch_in_parallel();

@@ -68,6 +68,7 @@
 //                 or satellites, components apart; small kernels with a
 //                 tight clique cover go to the bitset search
 //                 (branch_search: the search itself, for its files;
+//                 branch_root: its steps at the root before branching;
 //                 branch_choice: the branching vertex, its mirrors and
 //                 satellites; branch_share: the search shared out among the threads,
 //                 a waiting thread handed the shallowest side still to

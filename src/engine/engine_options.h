@@ -181,7 +181,7 @@ struct engine_options {
     // set 68), where the branching wins: vc-exact_005 1.3 s against over
     // 15 s.
     // Its branching takes v's satellites with v when v has no mirrors
-    // (branch_reduce.cpp, satellites). On email-Enron's third class's graph
+    // (branch_choice.cpp, satellites). On email-Enron's third class's graph
     // (7,958 nodes, one thread): 1,715 nodes and 2.97 s against 2,493 and
     // 4.28 s without; the PACE graphs that finish a median 0.98 of the time.
     bool branch_satellites = true;
@@ -192,7 +192,7 @@ struct engine_options {
     // branch_cover_steps subgradient steps) comes within
     // branch_cover_gap_percent of the set the local search found tries that
     // bound at every node the clique partition doesn't prune (measured in
-    // branch_reduce.cpp, cover_pays).
+    // branch_root.cpp, cover_pays).
     // Steps a node, on email-Enron's hardest kernel (1,058 vertices): with
     // the steps aimed at the size to beat (fractional_cover.cpp), 200 take
     // 7.2 s and 4,583 nodes (with a fixed target slack: 100 more than 100 s,
@@ -201,7 +201,7 @@ struct engine_options {
     // weights the last one ended with (cover_weights), on email-Enron's third
     // class's graph (7,958 nodes), one thread: 200 4.6 s and 1,871 nodes
     // (7.5 s and 4,585 before), 400 7.0 s and 1,773; with the root's
-    // decision kept at 200 steps (branch_reduce.cpp, root_cover_steps), 60
+    // decision kept at 200 steps (branch_root.cpp, root_cover_steps), 60
     // a node 4.15 s and 2,493 nodes against 4.9 s for 200 (two runs each,
     // in turn), 120 4.3 s.
     // Smaller kernels are settled before the bound would pay for its steps
@@ -212,14 +212,14 @@ struct engine_options {
     int branch_cover_gap_percent = 5;
     // A part that a branch and reduce falls into below its root, whose
     // parent found that the cover doesn't pay, doesn't try it either instead
-    // of taking 200 steps to decide again (measured in branch_reduce.cpp,
+    // of taking 200 steps to decide again (measured in branch_root.cpp,
     // cover_pays); false: each part decides for itself.
     bool parts_inherit_cover = true;
     // A branch and reduce whose kernel has at least cover_sat_min_vertices
     // vertices and whose partition into cliques (cover_sat.h) is within
     // cover_sat_gap_percent (-1: never) of the local search's set asks the
     // clause search for a set meeting every clique, within
-    // cover_sat_conflicts conflicts, before it branches (branch_reduce.cpp,
+    // cover_sat_conflicts conflicts, before it branches (branch_root.cpp,
     // settled_by_clauses; measured there). The ten PACE graphs of
     // satisfiable 3-SAT formulas need 7,500 to 82,000 conflicts.
     int cover_sat_min_vertices = 64;
@@ -228,7 +228,7 @@ struct engine_options {
     // ... and where the set to beat is within cover_sat_unmet + 1 of the
     // partition, a set meeting all but that many cliques (cover_sat.h): the
     // question is then decided either way (0: only sets meeting every
-    // clique). Measured in branch_reduce.cpp, settled_by_clauses.
+    // clique). Measured in branch_root.cpp, settled_by_clauses.
     int cover_sat_unmet = 8;
     // The same for a class's graph whole, before any reduction
     // (cover_sat.h, cover_sat_maximum), when its partition is within
