@@ -168,6 +168,29 @@ inline engine_options set(engine_options o, int engine_options::*field, int valu
     return o;
 }
 
+// Every class's graph asked of the clause search whole, however far its
+// partition is from a greedy set, and however small the graph or its
+// kernels (cover_sat.h).
+inline engine_options every_class_asked_of_clauses(engine_options o)
+{
+    o.class_sat_gap_percent = 100;
+    o.class_sat_alone_percent = 100;
+    o.class_sat_triangle_percent = 0;
+    o.cover_sat_min_vertices = 0;
+    return o;
+}
+
+// ... and every kernel of every branch and reduce too, its sets and the
+// classes' allowed to leave at most `unmet` cliques unmet.
+inline engine_options every_kernel_and_class_asked_of_clauses(int unmet)
+{
+    engine_options o = every_class_asked_of_clauses(sparse(true, true, true, true));
+    o.cover_sat_gap_percent = 100;
+    o.cover_sat_unmet = unmet;
+    o.class_sat_unmet = unmet;
+    return o;
+}
+
 } // namespace setup_options
 
 inline const std::vector<engine_setup> &engine_setups()
@@ -344,42 +367,19 @@ inline const std::vector<engine_setup> &engine_setups()
          e},
         // The clause search asked only for sets meeting every clique, on
         // every kernel and class; and for sets missing one at most.
-        {"sparse_clause_search_on_every_kernel_and_class_every_clique_met",
-         set(set(set(set(set(set(set(sparse(true, true, true, true), &engine_options::cover_sat_gap_percent, 100),
-                                 &engine_options::cover_sat_min_vertices, 0),
-                             &engine_options::class_sat_gap_percent, 100),
-                         &engine_options::class_sat_alone_percent, 100),
-                     &engine_options::class_sat_triangle_percent, 0),
-                 &engine_options::cover_sat_unmet, 0),
-             &engine_options::class_sat_unmet, 0),
+        {"sparse_clause_search_on_every_kernel_and_class_every_clique_met", every_kernel_and_class_asked_of_clauses(0),
          e | f},
         {"sparse_clause_search_on_every_kernel_and_class_one_clique_unmet_at_most",
-         set(set(set(set(set(set(set(sparse(true, true, true, true), &engine_options::cover_sat_gap_percent, 100),
-                                 &engine_options::cover_sat_min_vertices, 0),
-                             &engine_options::class_sat_gap_percent, 100),
-                         &engine_options::class_sat_alone_percent, 100),
-                     &engine_options::class_sat_triangle_percent, 0),
-                 &engine_options::cover_sat_unmet, 1),
-             &engine_options::class_sat_unmet, 1),
-         e},
+         every_kernel_and_class_asked_of_clauses(1), e},
         {"automatic_without_the_clause_search_on_kernels_or_classes",
          set(set(base(), &engine_options::cover_sat_gap_percent, -1), &engine_options::class_sat_gap_percent, -1), e},
         // Every class's graph asked of the clause search whole, however far
         // its partition is from a greedy set; and within one conflict.
         {"sparse_every_class_asked_of_the_clause_search_whole_its_partition_walked",
-         set(set(set(set(set(sparse(true, true, true, true), &engine_options::class_sat_gap_percent, 100),
-                         &engine_options::class_sat_alone_percent, 100),
-                     &engine_options::class_sat_triangle_percent, 0),
-                 &engine_options::cover_sat_min_vertices, 0),
-             &engine_options::cover_walk_kernel, 0),
+         set(every_class_asked_of_clauses(sparse(true, true, true, true)), &engine_options::cover_walk_kernel, 0),
          e | f},
         {"automatic_every_class_asked_of_the_clause_search_within_one_conflict",
-         set(set(set(set(set(base(), &engine_options::class_sat_gap_percent, 100),
-                         &engine_options::class_sat_alone_percent, 100),
-                     &engine_options::class_sat_triangle_percent, 0),
-                 &engine_options::cover_sat_min_vertices, 0),
-             &engine_options::class_sat_conflicts, 1LL),
-         e | f},
+         set(every_class_asked_of_clauses(base()), &engine_options::class_sat_conflicts, 1LL), e | f},
         // The tie-break's loose components: each question an exact search
         // (no reduction log); every loose component walked by clauses where
         // a cover proves its witness; none walked.

@@ -188,28 +188,29 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
     // Each clique's clause, its members gathered by a counting sort, and
     // with cliques allowed unmet its relaxation variable (vertex variables
     // first, then one per clique, then the counter's); then each edge's.
-    const int relaxed = unmet > 0 ? g.size : -1;
+    const bool relaxed = unmet > 0;
+    const int excuse = g.size; // the first clique's relaxation variable
     clause_list clauses;
     std::vector<int> first(at(count) + 1, 0);
     for (int v = 0; v < g.size; ++v)
         ++first[at(clique_of[at(v)]) + 1];
     for (std::size_t c = 1; c < first.size(); ++c)
         first[c] += first[c - 1];
-    if (relaxed >= 0)
+    if (relaxed)
         for (int c = 1; c <= count; ++c)
             first[at(c)] += c;
     clauses.lits.resize(at(first.back()));
     std::vector<int> fill(first.begin(), first.end() - 1);
     for (int v = 0; v < g.size; ++v)
         clauses.lits[at(fill[at(clique_of[at(v)])]++)] = clause_search::literal(v, true);
-    if (relaxed >= 0)
+    if (relaxed)
         for (int c = 0; c < count; ++c)
-            clauses.lits[at(fill[at(c)]++)] = clause_search::literal(relaxed + c, true);
+            clauses.lits[at(fill[at(c)]++)] = clause_search::literal(excuse + c, true);
     clauses.start = first;
     int variables = g.size;
-    if (relaxed >= 0) {
+    if (relaxed) {
         variables += count + count * unmet;
-        at_most(clauses, relaxed, count, unmet, relaxed + count);
+        at_most(clauses, excuse, count, unmet, excuse + count);
     }
     int pair[2];
     for (int v = 0; v < g.size; ++v)
@@ -222,7 +223,7 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
     std::vector<unsigned char> phase(at(variables), 0), model;
     for (int v : hint)
         phase[at(v)] = 1;
-    const long long counter_clauses = relaxed >= 0 ? static_cast<long long>(clauses.size()) - count : 0;
+    const long long counter_clauses = relaxed ? static_cast<long long>(clauses.size()) - count : 0;
     const long long work_limit = elimination_work_per_clause * (count + 2 * g.edge_count() + 2 * counter_clauses);
     const clause_search::result r =
         solve_after_elimination(variables, clauses, phase, work_limit, conflict_limit, model, stats);
