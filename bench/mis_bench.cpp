@@ -270,11 +270,12 @@ int main(int argc, char **argv)
                     st.sparse.log.undone, st.sparse.speculations, st.sparse.speculations_undone);
             if (verbose && st.sparse.cover.components > 0)
                 std::printf(
-                    "    clauses: components %lld, decisions %lld, questions %lld (yes %lld, by exchanges %lld), "
-                    "solves %lld (decisions %lld), conflicts %lld, windows %lld\n",
-                    st.sparse.cover.components, st.sparse.cover.decisions, st.sparse.cover.questions,
-                    st.sparse.cover.questions_yes, st.sparse.cover.exchanged, st.sparse.cover.search.solves,
-                    st.sparse.cover.search.decisions, st.sparse.cover.search.conflicts, st.sparse.cover.windows);
+                    "    clauses: components %lld (with cliques unmet %lld, %lld cliques), decisions %lld, questions "
+                    "%lld (yes %lld, by exchanges %lld), solves %lld (decisions %lld), conflicts %lld, windows %lld\n",
+                    st.sparse.cover.components, st.sparse.cover.unmet_components, st.sparse.cover.unmet_cliques,
+                    st.sparse.cover.decisions, st.sparse.cover.questions, st.sparse.cover.questions_yes,
+                    st.sparse.cover.exchanged, st.sparse.cover.search.solves, st.sparse.cover.search.decisions,
+                    st.sparse.cover.search.conflicts, st.sparse.cover.windows);
             // A run killed at a time limit keeps every class line printed.
             if (verbose)
                 std::fflush(stdout);

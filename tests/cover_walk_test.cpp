@@ -1,8 +1,10 @@
 // The walk by clauses against brute force, on graphs built with a cover by
 // cliques as large as their largest independent set (the shape the walk
-// takes over), and its refusal of graphs whose witness no cover matches.
+// takes over), on graphs whose partition into cliques is a few cliques
+// larger, and its refusal of graphs whose witness no cover matches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -93,6 +95,33 @@ std::vector<std::vector<int>> components(const csr_graph &g)
     return parts;
 }
 
+// Decides every vertex of the walked graph (rows of n vertices) in order,
+// each preference at random, against brute force: the preferred way exactly
+// when a largest set of what is left allows it. A vertex next to a taken
+// one is out without asking.
+::testing::AssertionResult decides_as_largest_sets_allow(cover_walk &walk, const std::vector<unsigned> &row, int n,
+                                                         std::mt19937 &rng)
+{
+    unsigned left = n == 32 ? ~0u : (1u << n) - 1;
+    int target = brute_alpha(row, n, left);
+    cover_walk_stats stats;
+    for (int v = 0; v < n; ++v) {
+        if (!(left >> v & 1))
+            continue;
+        const bool want_in = rng() % 2 != 0;
+        const unsigned in_rest = left & ~(1u << v) & ~row[static_cast<std::size_t>(v)];
+        const unsigned out_rest = left & ~(1u << v);
+        const bool possible =
+            want_in ? brute_alpha(row, n, in_rest) == target - 1 : brute_alpha(row, n, out_rest) == target;
+        const bool in = walk.decide(v, want_in, stats);
+        if ((in == want_in) != possible)
+            return ::testing::AssertionFailure() << "vertex " << v << (want_in ? " wanted in" : " wanted out");
+        left = in ? in_rest : out_rest;
+        target -= in ? 1 : 0;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Each question answered by the clause search alone, and by exchanges first
 // where a short chain reaches an agreeing set.
 class CoverWalkDecides : public ::testing::TestWithParam<int> {};
@@ -136,28 +165,89 @@ TEST_P(CoverWalkDecides, AsTheLargestSetsAllow)
             continue;
         }
         walk.start();
-        // Decide every vertex in order, each preference at random; a vertex
-        // next to a taken one is out without asking.
-        unsigned left = n == 32 ? ~0u : (1u << n) - 1;
-        int target = brute_alpha(g.row, n, left);
-        cover_walk_stats stats;
-        for (int v = 0; v < n; ++v) {
-            if (!(left >> v & 1))
-                continue;
-            const bool want_in = rng() % 2 != 0;
-            const unsigned in_rest = left & ~(1u << v) & ~g.row[static_cast<std::size_t>(v)];
-            const unsigned out_rest = left & ~(1u << v);
-            const bool possible =
-                want_in ? brute_alpha(g.row, n, in_rest) == target - 1 : brute_alpha(g.row, n, out_rest) == target;
-            const bool in = walk.decide(v, want_in, stats);
-            ASSERT_EQ(in == want_in, possible) << "round " << round << " vertex " << v;
-            left = in ? in_rest : out_rest;
-            target -= in ? 1 : 0;
-        }
+        ASSERT_TRUE(decides_as_largest_sets_allow(walk, g.row, n, rng)) << "round " << round;
     }
     // Covers exist on every graph here; the search misses only a few.
     EXPECT_LE(missed, rounds / 20);
     EXPECT_GT(partitions, rounds / 8);
+}
+
+// Graphs whose greedy partition into cliques has up to a few cliques more
+// than their largest sets have members: planted covers with 5-cycles beside
+// them (three cliques each, alpha 2) and a few random edges between. The
+// witness is a largest set found by brute force; every component within the
+// walk's limit must be taken over on the partition (no work is left for a
+// cover around the witness), and the decisions must still be exact: the
+// count of unmet cliques is then part of the clauses.
+class CoverWalkWithCliquesUnmet : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(AtMost, CoverWalkWithCliquesUnmet, ::testing::Values(1, 3));
+
+TEST_P(CoverWalkWithCliquesUnmet, DecidesAsTheLargestSetsAllow)
+{
+    const int most_unmet = GetParam();
+    std::mt19937 rng(11);
+    const int rounds = 1500;
+    int unmet_walked = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const int cycles = static_cast<int>(rng() % 3);
+        const int rest = static_cast<int>(rng() % 9);
+        const int n = rest + 5 * cycles;
+        if (n == 0)
+            continue;
+        planted g = make_planted(rng, rest, std::uniform_real_distribution<double>(0.05, 0.5)(rng));
+        g.n = n;
+        g.row.resize(static_cast<std::size_t>(n), 0);
+        const auto join = [&](int a, int b) {
+            g.row[static_cast<std::size_t>(a)] |= 1u << b;
+            g.row[static_cast<std::size_t>(b)] |= 1u << a;
+        };
+        for (int k = 0; k < cycles; ++k)
+            for (int i = 0; i < 5; ++i)
+                join(rest + 5 * k + i, rest + 5 * k + (i + 1) % 5);
+        std::bernoulli_distribution cross(0.04);
+        for (int a = 0; a < n; ++a)
+            for (int b = std::max(a + 1, rest); b < n; ++b)
+                if (!(g.row[static_cast<std::size_t>(a)] >> b & 1) && (a < rest || b >= a + 2) && cross(rng))
+                    join(a, b);
+        // A largest set, vertex by vertex.
+        std::vector<unsigned char> witness(static_cast<std::size_t>(n), 0);
+        unsigned left = (1u << n) - 1;
+        for (int v = 0; v < n; ++v) {
+            const unsigned in_rest = left & ~(1u << v) & ~g.row[static_cast<std::size_t>(v)];
+            if ((left >> v & 1) && brute_alpha(g.row, n, in_rest) == brute_alpha(g.row, n, left) - 1) {
+                witness[static_cast<std::size_t>(v)] = 1;
+                left = in_rest;
+            }
+        }
+        const csr_graph c = to_csr(g.row, n);
+        std::vector<int> clique_of;
+        partition_into_cliques(c, 1 << 20, clique_of);
+        const int window = round % 4 == 0 ? 1 : round % 4 == 1 ? 2 : 256;
+        cover_walk walk(c, round % 3 == 0 ? -1 : 6, window, round % 4 == 3 ? 1 : 0, most_unmet);
+        bool covered = true;
+        for (const auto &part : components(c)) {
+            std::vector<int> classes;
+            int members = 0;
+            for (int v : part) {
+                classes.push_back(clique_of[static_cast<std::size_t>(v)]);
+                members += witness[static_cast<std::size_t>(v)];
+            }
+            std::sort(classes.begin(), classes.end());
+            const int unmet = static_cast<int>(std::unique(classes.begin(), classes.end()) - classes.begin()) - members;
+            const bool taken = walk.try_add(part, witness, 0, &clique_of);
+            if (unmet <= most_unmet) {
+                ASSERT_TRUE(taken) << "round " << round << ": a partition " << unmet << " cliques above refused";
+            }
+            unmet_walked += taken && unmet > 0;
+            covered = covered && taken;
+        }
+        if (!covered)
+            continue;
+        walk.start();
+        ASSERT_TRUE(decides_as_largest_sets_allow(walk, g.row, n, rng)) << "round " << round;
+    }
+    EXPECT_GT(unmet_walked, rounds / 4);
 }
 
 TEST(CoverWalk, RefusesAWitnessNoCoverMatches)

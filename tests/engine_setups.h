@@ -422,6 +422,28 @@ inline const std::vector<engine_setup> &engine_setups()
          set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
              &engine_options::cover_walk_plain_conflicts, 0LL),
          e | f},
+        // Every loose component walked on a partition of the class's loose
+        // part with up to three cliques unmet (the class's size search
+        // giving none, and graphs without triangles partitioned too); the
+        // same with every question on a window; and only covers of the
+        // witness's size.
+        {"sparse_cover_walk_on_every_loose_component_three_cliques_unmet_at_most",
+         set(set(set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
+                     &engine_options::cover_walk_unmet, 3),
+                 &engine_options::class_sat_triangle_percent, 0),
+             &engine_options::class_sat_gap_percent, -1),
+         e | f},
+        {"sparse_cover_walk_on_every_loose_component_three_cliques_unmet_at_most_windows_only",
+         set(set(set(set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
+                         &engine_options::cover_walk_unmet, 3),
+                     &engine_options::class_sat_triangle_percent, 0),
+                 &engine_options::class_sat_gap_percent, -1),
+             &engine_options::cover_walk_plain_conflicts, 0LL),
+         e | f},
+        {"sparse_cover_walk_on_every_loose_component_every_clique_met",
+         set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
+             &engine_options::cover_walk_unmet, 0),
+         e},
     };
     return all;
 }

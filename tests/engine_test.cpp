@@ -724,6 +724,38 @@ TEST(EngineSpeculation, QuestionsSetAsideAreKeptOrTakenBack)
     }
 }
 
+// The walk by clauses takes loose components over on partitions with cliques
+// unmet, and asks its questions there, on small random graphs; every class
+// stays the enumeration's (the differential tests run these setups on more).
+TEST(EngineRouting, CoversWithCliquesUnmetAreWalked)
+{
+    for (const char *name : {"sparse_cover_walk_on_every_loose_component_three_cliques_unmet_at_most",
+                             "sparse_cover_walk_on_every_loose_component_three_cliques_unmet_at_most_windows_only"}) {
+        SCOPED_TRACE(name);
+        const std::vector<engine_setup> &all = engine_setups();
+        const auto setup =
+            std::find_if(all.begin(), all.end(), [&](const engine_setup &s) { return std::string(s.name) == name; });
+        ASSERT_NE(setup, all.end());
+        std::mt19937 rng(2718);
+        long long unmet = 0, questions = 0;
+        for (int gi = 0; gi < 200; ++gi) {
+            const int n = 12 + static_cast<int>(rng() % 7);
+            const int percent = static_cast<int>((300 + rng() % 250) / n);
+            check_against_enumeration(n, random_edges(n, percent, rng), std::vector<unsigned char>(n, 0), *setup,
+                                      [&](const engine_stats &stats) {
+                                          unmet += stats.sparse.cover.unmet_components;
+                                          questions += stats.sparse.cover.unmet_components > 0
+                                              ? stats.sparse.cover.search.solves
+                                              : 0;
+                                      });
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        EXPECT_GT(unmet, 20);
+        EXPECT_GT(questions, 20);
+    }
+}
+
 // ---- Larger graphs: the greedy loop yields a proper colouring -------------
 
 TEST(EngineFirstMet, GreedyLoopColoursLargerGraphsProperly)

@@ -140,17 +140,7 @@ int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector
     return pair_up(g, clique_of, count);
 }
 
-namespace {
-
-// Appends to clauses "at most `most` of the literals r_0 .. r_{count-1} are
-// true", r_c the variable first + c, by Sinz's sequential counter (2005):
-// variable counter + c * most + j stands for "at least j + 1 of r_0 .. r_c
-// are true", and the clauses only force it up: r_c sets its first, each
-// counter carries up to the next position, and r_c with j + 1 true before
-// it sets its (j + 1)-th. A count past `most` meets the last clause, which
-// forbids r_c once `most` were true before it. So a model exists exactly
-// when at most `most` of the r_c hold (the counters then set to the counts).
-void at_most(clause_list &clauses, int first, int count, int most, int counter)
+void append_at_most(clause_list &clauses, int first, int count, int most, int counter)
 {
     const auto r = [&](int c, bool value) { return clause_search::literal(first + c, value); };
     const auto s = [&](int c, int j, bool value) { return clause_search::literal(counter + c * most + j, value); };
@@ -177,8 +167,6 @@ void at_most(clause_list &clauses, int first, int count, int most, int counter)
         clauses.add(lits, 2);
     }
 }
-
-} // namespace
 
 clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &clique_of, int count, int unmet,
                                     const std::vector<int> &hint, long long conflict_limit, std::vector<int> &out,
@@ -210,7 +198,7 @@ clause_search::result cover_sat_set(const csr_graph &g, const std::vector<int> &
     int variables = g.size;
     if (relaxed) {
         variables += count + count * unmet;
-        at_most(clauses, excuse, count, unmet, excuse + count);
+        append_at_most(clauses, excuse, count, unmet, excuse + count);
     }
     int pair[2];
     for (int v = 0; v < g.size; ++v)

@@ -21,6 +21,7 @@
 
 #include <vector>
 
+#include "clause_elimination.h"
 #include "clause_search.h"
 #include "engine_options.h"
 #include "exact_mis.h"
@@ -43,6 +44,18 @@ constexpr long long partition_work_per_element = 64;
 // the first pass would take more than work_limit adjacency tests
 // (clique_of is then unspecified). Throws std::bad_alloc.
 int partition_into_cliques(const csr_graph &g, long long work_limit, std::vector<int> &clique_of);
+
+// Appends to clauses "at most `most` (>= 1) of the literals r_0 ..
+// r_{count-1} are true", r_c the variable first + c, by Sinz's sequential
+// counter (2005), over count * most new variables from `counter` on:
+// variable counter + c * most + j stands for "at least j + 1 of r_0 .. r_c
+// are true", and the clauses only force it up: r_c sets its first, each
+// counter carries up to the next position, and r_c with j + 1 true before
+// it sets its (j + 1)-th. A count past `most` meets the last clause, which
+// forbids r_c once `most` were true before it. So a model exists exactly
+// when at most `most` of the r_c hold (the counters then set to the
+// counts). Throws std::bad_alloc.
+void append_at_most(clause_list &clauses, int first, int count, int most, int counter);
 
 // Looks for an independent set of g meeting all but at most `unmet` (>= 0)
 // of the `count` cliques of the partition clique_of (as

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "cover_sat.h"
+
 namespace {
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
@@ -22,8 +24,9 @@ constexpr int window_parts = 8;
 constexpr long long elimination_work = 32;
 } // namespace
 
-cover_walk::cover_walk(const csr_graph &g, int exchanges, int window, long long plain_conflicts)
-    : g_(g), local_(at(g.size), -1), exchanges_(exchanges), window_min_(window), plain_conflicts_(plain_conflicts)
+cover_walk::cover_walk(const csr_graph &g, int exchanges, int window, long long plain_conflicts, int unmet)
+    : g_(g), local_(at(g.size), -1), unmet_(unmet), exchanges_(exchanges), window_min_(window),
+      plain_conflicts_(plain_conflicts)
 {}
 
 // Whether local u can join the clique around local witness vertex w:
@@ -119,11 +122,11 @@ bool cover_walk::place(int u, int depth, long long &work, std::vector<int> &bann
     return false;
 }
 
-// Whether clique_of (per vertex of g, -1 for none) partitions the
-// component, just added from base on, into cliques of one witness vertex
-// each; if so the cliques become its cover. The caller vouches that each
-// class is a clique (cover_sat.h's partition).
-bool cover_walk::take_partition(std::size_t base, const std::vector<int> &clique_of)
+// How many classes of clique_of (per vertex of g, -1 for none) meet the
+// component, just added from base on, without a witness vertex, when the
+// classes partition it with at most one witness vertex each; else -1. The
+// caller vouches that each class is a clique (cover_sat.h's partition).
+int cover_walk::partition_unmet(std::size_t base, const std::vector<int> &clique_of)
 {
     // owner_of_[c]: the local witness vertex of clique c, -2 none yet; -1
     // (every entry between calls) for a clique not met.
@@ -147,18 +150,35 @@ bool cover_walk::take_partition(std::size_t base, const std::vector<int> &clique
             owner_of[at(c)] = static_cast<int>(i);
         }
     }
-    for (int c : met)
-        fits = fits && owner_of[at(c)] >= 0; // else a clique the witness misses
-    if (fits)
-        for (std::size_t i = base; i < ids_.size(); ++i) {
-            const int w = owner_of[at(clique_of[at(ids_[i])])];
-            owner_[i] = w;
-            if (static_cast<int>(i) != w)
-                group_[at(w)].push_back(static_cast<int>(i));
-        }
-    for (int c : met)
+    int unmet = 0;
+    for (int c : met) {
+        unmet += owner_of[at(c)] == -2;
         owner_of[at(c)] = -1;
-    return fits;
+    }
+    return fits ? unmet : -1;
+}
+
+// Makes clique_of's classes the component's cover (partition_unmet() said
+// they fit): each named by its witness vertex, or by its first member when
+// the witness misses it. owner_ and group_ are as try_add() set them up.
+void cover_walk::take_partition(std::size_t base, const std::vector<int> &clique_of)
+{
+    std::vector<int> &owner_of = owner_of_; // as partition_unmet()'s, -1 between calls
+    for (std::size_t i = base; i < ids_.size(); ++i)
+        if (model_[i] != 0)
+            owner_of[at(clique_of[at(ids_[i])])] = static_cast<int>(i);
+    for (std::size_t i = base; i < ids_.size(); ++i) {
+        int &w = owner_of[at(clique_of[at(ids_[i])])];
+        if (w < 0) {
+            w = static_cast<int>(i);
+            group_[i].push_back(w);
+        }
+        owner_[i] = w;
+        if (static_cast<int>(i) != w)
+            group_[at(w)].push_back(static_cast<int>(i));
+    }
+    for (std::size_t i = base; i < ids_.size(); ++i)
+        owner_of[at(clique_of[at(ids_[i])])] = -1;
 }
 
 bool cover_walk::try_add(const std::vector<int> &component, const std::vector<unsigned char> &in_witness,
@@ -175,8 +195,13 @@ bool cover_walk::try_add(const std::vector<int> &component, const std::vector<un
             group_.back().push_back(static_cast<int>(ids_.size()) - 1);
         model_.push_back(w ? 1 : 0);
     }
-    if (clique_of != nullptr && take_partition(base, *clique_of))
+    const int end = static_cast<int>(ids_.size());
+    const int unmet = clique_of == nullptr ? -1 : partition_unmet(base, *clique_of);
+    if (unmet == 0) {
+        take_partition(base, *clique_of);
+        components_.push_back({static_cast<int>(base), end, 0, -1});
         return true;
+    }
     // The vertices with fewest witness neighbours first: they have the
     // fewest cliques to go to.
     std::vector<std::pair<int, int>> order;
@@ -208,8 +233,22 @@ bool cover_walk::try_add(const std::vector<int> &component, const std::vector<un
     bool all = true;
     for (const auto &entry : order)
         all = all && owner_[at(entry.second)] >= 0;
-    if (all)
+    if (all) {
+        components_.push_back({static_cast<int>(base), end, 0, -1});
         return true;
+    }
+    // No cover around the witness: the partition with a few cliques unmet,
+    // from the witness's cliques as they were before the search above.
+    if (unmet > 0 && unmet <= unmet_) {
+        for (std::size_t i = base; i < ids_.size(); ++i) {
+            const bool w = model_[i] != 0;
+            owner_[i] = w ? static_cast<int>(i) : -1;
+            group_[i].assign(w ? 1 : 0, static_cast<int>(i));
+        }
+        take_partition(base, *clique_of);
+        components_.push_back({static_cast<int>(base), end, unmet, -1});
+        return true;
+    }
     for (std::size_t i = base; i < ids_.size(); ++i)
         local_[at(ids_[i])] = -1;
     ids_.resize(base);
@@ -233,15 +272,7 @@ void cover_walk::start()
                 clauses_.add(pair, 2);
             }
         }
-    std::vector<int> clause;
-    for (int w = 0; w < n; ++w) {
-        if (owner_[at(w)] != w)
-            continue;
-        clause.clear();
-        for (int x : group_[at(w)])
-            clause.push_back(clause_search::literal(x, true));
-        clauses_.add(clause.data(), static_cast<int>(clause.size()));
-    }
+    add_unmet_clauses();
     by_number_.resize(at(n));
     for (int u = 0; u < n; ++u)
         by_number_[at(u)] = u;
@@ -253,21 +284,69 @@ void cover_walk::start()
     set_up_search();
 }
 
+// Each clique's clause "one of its members is in", and for a component
+// whose cover has cliques unmet, each clique's excuse in its clause and the
+// counter keeping at most that many excuses true; their variables follow
+// the local vertices', and model_ gets their values from the witness.
+void cover_walk::add_unmet_clauses()
+{
+    variables_ = static_cast<int>(ids_.size());
+    model_.resize(ids_.size());
+    std::vector<int> clause;
+    for (component &part : components_) {
+        int cliques = 0;
+        for (int w = part.begin; w < part.end; ++w)
+            cliques += owner_[at(w)] == w;
+        if (part.unmet > 0) {
+            part.excuse = variables_;
+            variables_ += cliques + cliques * part.unmet;
+            model_.resize(at(variables_), 0);
+        }
+        int c = 0;
+        for (int w = part.begin; w < part.end; ++w) {
+            if (owner_[at(w)] != w)
+                continue;
+            clause.clear();
+            bool met = false;
+            for (int x : group_[at(w)]) {
+                clause.push_back(clause_search::literal(x, true));
+                met = met || model_[at(x)] != 0;
+            }
+            if (part.unmet > 0) {
+                clause.push_back(clause_search::literal(part.excuse + c, true));
+                model_[at(part.excuse + c)] = met ? 0 : 1;
+                ++c;
+            }
+            clauses_.add(clause.data(), static_cast<int>(clause.size()));
+        }
+        if (part.unmet == 0)
+            continue;
+        const int counter = part.excuse + cliques;
+        append_at_most(clauses_, part.excuse, cliques, part.unmet, counter);
+        int excused = 0;
+        for (c = 0; c < cliques; ++c) {
+            excused += model_[at(part.excuse + c)];
+            for (int j = 0; j < part.unmet; ++j)
+                model_[at(counter + c * part.unmet + j)] = excused > j ? 1 : 0;
+        }
+    }
+}
+
 // The clause search over the whole walk, from its clauses and every
 // decision so far, phases from the current set.
 void cover_walk::set_up_search()
 {
     const int n = static_cast<int>(ids_.size());
-    search_ = std::make_unique<clause_search>(n);
+    search_ = std::make_unique<clause_search>(variables_);
     for (int c = 0; c < clauses_.size(); ++c)
         search_->add_clause(clauses_.begin(c), clauses_.length(c));
-    for (int u = 0; u < n; ++u) {
+    for (int u = 0; u < n; ++u)
         if (decided_[at(u)] >= 0) {
             const int unit = clause_search::literal(u, decided_[at(u)] == 1);
             search_->add_clause(&unit, 1);
         }
-        search_->set_phase(u, model_[at(u)] != 0);
-    }
+    for (int x = 0; x < variables_; ++x)
+        search_->set_phase(x, model_[at(x)] != 0);
 }
 
 // A new window from local l on: the clauses with every decision so far as
@@ -289,7 +368,7 @@ void cover_walk::open_window(int l)
     for (int u = 0; u < n; ++u)
         if (decided_[at(u)] >= 0)
             units.push_back(clause_search::literal(u, decided_[at(u)] == 1));
-    std::vector<unsigned char> frozen(at(n), 0);
+    std::vector<unsigned char> frozen(at(variables_), 0);
     const int width = std::max(window_min_, n / window_parts);
     while (next_ < by_number_.size() && by_number_[next_] != l)
         ++next_;
@@ -300,7 +379,8 @@ void cover_walk::open_window(int l)
             ++taken;
         }
     const long long literals = static_cast<long long>(clauses_.lits.size() + units.size());
-    window_ = std::make_unique<eliminated_formula>(n, clauses_, units, frozen, model_, elimination_work * literals);
+    window_ =
+        std::make_unique<eliminated_formula>(variables_, clauses_, units, frozen, model_, elimination_work * literals);
 }
 void cover_walk::flip(int l)
 {
@@ -317,13 +397,15 @@ void cover_walk::unflip(std::size_t to)
     }
 }
 
-// Gives clique (a witness vertex's, with no member in model_) a member whose
+// Gives clique (named by its local vertex, with no member in model_) a member whose
 // neighbours in model_ (at most two, and none decided in or in a clique this
 // chain already filled) leave, and fills their cliques the same way, to
 // depth exchanges below this one. On false, model_ is as it was.
 //
-// Invariant kept: model_ is independent and holds exactly one member of each
-// clique but the ones waiting to be filled, and agrees with every decision.
+// Invariant kept: model_ is independent, agrees with every decision, and
+// holds exactly one member of each clique but the ones waiting to be filled
+// and the component's unmet ones; a fill adds one member, so a chain keeps
+// the set's size, and which cliques it meets.
 bool cover_walk::fill(int clique, int depth, long long &work)
 {
     if (work > exchange_work_limit)

@@ -16,6 +16,18 @@
 // each decision afresh proves the same refutations again and again, where
 // the clause search keeps what it learnt.
 //
+// A cover a few cliques larger than the largest set. Where the only cover
+// known has k cliques more than a maximum set W has members (a partition
+// into cliques found greedily, W found and proven maximum otherwise), a set
+// of W's size is an independent set meeting all but k cliques: each clique
+// gets a variable that excuses its clause, and a counter keeps at most k of
+// them true (cover_sat.h's append_at_most). The statement stays clauses, and
+// the walk runs on it unchanged. The BHOSLIB graph vc-exact_111 (frb30-15,
+// 450 vertices): its greedy partition has 35 cliques against alpha 30, no
+// reduction applies, and each of a class's few dozen questions was a
+// branch and bound of a tenth of a second or more, proving again what the
+// last one proved.
+//
 // A question the clause search over the whole walk doesn't settle within a
 // thousand conflicts goes to a window of the walk: the clauses with every
 // decision so far as a unit, and every vertex but the next few hundred to
@@ -29,7 +41,8 @@
 // asked: the current set is changed by a short chain of exchanges within the
 // cliques (the questioned vertex in or out, each clique left without a member
 // given another one whose neighbours in the set leave in turn) until it
-// agrees with the question. A yes from the clause search costs a whole model
+// agrees with the question. A chain keeps the set's size and the cliques it
+// meets, so it is sound with cliques unmet too. A yes from the clause search costs a whole model
 // (on vc-exact_075, 4,900 branching decisions per yes, where a no took none:
 // propagation refutes it), and was nearly all of the walk's time.
 #ifndef HUEWEAVER_ENGINE_COVER_WALK_H
@@ -44,6 +57,8 @@
 
 struct cover_walk_stats {
     long long components = 0; // components walked this way
+    long long unmet_components = 0,
+              unmet_cliques = 0; // of them, those on a cover with cliques unmet, and those cliques
     long long decisions = 0;
     long long questions = 0;     // decisions the current set disagreed with
     long long questions_yes = 0; // of them, the preferred decision was possible
@@ -62,8 +77,10 @@ public:
     // conflicts (0: never), and past them one on a window that keeps the
     // next `window` vertices to be decided (or an eighth of the walk's, if
     // more; window >= 1) and eliminates the rest where it can, set up again
-    // when the walk is past them. Throws std::bad_alloc.
-    cover_walk(const csr_graph &g, int exchanges, int window, long long plain_conflicts);
+    // when the walk is past them. A component's cover may have up to
+    // `unmet` (>= 0) cliques more than its largest set has members. Throws
+    // std::bad_alloc.
+    cover_walk(const csr_graph &g, int exchanges, int window, long long plain_conflicts, int unmet = 0);
 
     // Looks for a cover of component (a connected component of the
     // candidates' graph g, ascending) by disjoint cliques, one around each
@@ -71,11 +88,16 @@ public:
     // set of it; spends about work_limit adjacency tests at most. With
     // clique_of (per vertex of g: a class of a partition of the candidates
     // into cliques, as cover_sat.h's), that partition is the cover when it
-    // has one witness vertex in each class there. On success the walk takes
-    // the component over and returns true. Only before start(). Throws
-    // std::bad_alloc.
+    // has one witness vertex in each class there, and otherwise when it has
+    // at most one in each and at most `unmet` classes with none, if no cover
+    // around the witness is found. On success the walk takes the component
+    // over and returns true. Only before start(). Throws std::bad_alloc.
     bool try_add(const std::vector<int> &component, const std::vector<unsigned char> &in_witness, long long work_limit,
                  const std::vector<int> *clique_of = nullptr);
+
+    // The cliques unmet of the component the last successful try_add()
+    // took over.
+    int last_unmet() const { return components_.empty() ? 0 : components_.back().unmet; }
 
     // Sets the clauses up, once every component is added. Throws std::bad_alloc.
     void start();
@@ -103,14 +125,33 @@ private:
     bool exchange(int l, bool in);
     void open_window(int l);
     void set_up_search();
-    bool take_partition(std::size_t base, const std::vector<int> &clique_of);
+    int partition_unmet(std::size_t base, const std::vector<int> &clique_of);
+    void take_partition(std::size_t base, const std::vector<int> &clique_of);
+    void add_unmet_clauses();
+
+    // The components taken over, each a run of local vertices; unmet: the
+    // cliques of its cover its largest sets miss; excuse: the variable of
+    // its first clique's excuse (start(); the rest follow, then the
+    // counter's), when unmet > 0.
+    struct component {
+        int begin, end, unmet, excuse;
+    };
 
     const csr_graph &g_;
-    std::vector<int> ids_;                  // local index -> vertex of g
-    std::vector<int> local_;                // vertex of g -> local index, or -1
-    std::vector<int> owner_;                // per local vertex: the local witness vertex whose clique holds it, or -1
-    std::vector<std::vector<int>> group_;   // per local vertex: its clique when it is a witness vertex
-    std::vector<unsigned char> model_;      // per local vertex: a maximum set agreeing with every decision
+    std::vector<int> ids_;   // local index -> vertex of g
+    std::vector<int> local_; // vertex of g -> local index, or -1
+    // Per local vertex: the local vertex that names the clique holding it
+    // (its witness vertex, or its first member when the witness misses it),
+    // or -1; and the clique's members when it names one.
+    std::vector<int> owner_;
+    std::vector<std::vector<int>> group_;
+    // Per variable (the local vertices first, then the excuses and counters
+    // of covers with cliques unmet): the local vertices' bits are a maximum
+    // set agreeing with every decision; the rest are only phases.
+    std::vector<unsigned char> model_;
+    std::vector<component> components_;
+    int variables_ = 0;
+    int unmet_;
     clause_list clauses_;                   // the edges' and the cliques' clauses, over local vertices
     std::vector<int> by_number_;            // local vertices in the order they are decided
     std::size_t next_ = 0;                  // where in by_number_ the last window opened

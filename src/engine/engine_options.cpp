@@ -191,6 +191,8 @@ const std::vector<engine_option> &engine_option_table()
             "conflicts a walked question may take on the whole walk before a window (0: windows only)"),
         knob<&engine_options::cover_walk_window>("cover_walk_window", 1, INT_MAX,
                                                  "the fewest vertices a walk's clause search keeps uneliminated"),
+        knob<&engine_options::cover_walk_unmet>("cover_walk_unmet", 0, INT_MAX,
+                                                "the most cliques of a walked cover its largest sets may miss"),
         knob<&engine_options::clique_order>("clique_order", static_cast<long long>(clique_order_rule::never),
                                             static_cast<long long>(clique_order_rule::always),
                                             "bitset positions clique by clique: never, by the measured rule, always",

@@ -46,6 +46,7 @@
 #include <utility>
 
 #include "bipartite.h"
+#include "cover_sat.h"
 #include "parallel.h"
 #include "progress.h"
 
@@ -334,6 +335,24 @@ bool tie_break::decide_on_log(int v, bool want_in, bool alone, tie_break_stats &
     return !preferred;
 }
 
+// A partition of the loose vertices into cliques for the walk's covers with
+// cliques unmet (engine_options::cover_walk_unmet), when the class's size
+// search gave none: class_clique_ for each loose vertex, unless the graph has
+// few triangles (its partition would be a matching, far above alpha) or the
+// partition gives up.
+void tie_break::partition_loose(const engine_options &options)
+{
+    if (!many_in_triangles(loose_sub_, options.class_sat_triangle_percent))
+        return;
+    std::vector<int> clique_of;
+    const long long work_limit = partition_work_per_element * (loose_sub_.size + loose_sub_.edge_count());
+    if (partition_into_cliques(loose_sub_, work_limit, clique_of) < 0)
+        return;
+    for (std::size_t l = 0; l < loose_ids_.size(); ++l)
+        class_clique_[at(loose_ids_[l])] = clique_of[l];
+    class_partitioned_ = true;
+}
+
 // Hands the loose components with a large kernel to a walk by clauses where a
 // cover by cliques proves the witness maximum there. The kernel's size
 // decides: where the reductions leave little, the log answers each question
@@ -354,6 +373,8 @@ void tie_break::start_cover_walk(const engine_options &options, tie_break_stats 
         whole_kernel += log_->in_kernel(l);
     if (whole_kernel < options.cover_walk_kernel)
         return;
+    if (!class_partitioned_ && options.cover_walk_unmet > 0)
+        partition_loose(options);
     std::vector<int> seen(static_cast<std::size_t>(n), 0);
     std::vector<int> part, vertices;
     int added = 0;
@@ -379,13 +400,15 @@ void tie_break::start_cover_walk(const engine_options &options, tie_break_stats 
             vertices.push_back(loose_ids_[at(l)]);
         if (!cover_)
             cover_ = std::make_unique<cover_walk>(g_, options.cover_walk_exchanges, options.cover_walk_window,
-                                                  options.cover_walk_plain_conflicts);
+                                                  options.cover_walk_plain_conflicts, options.cover_walk_unmet);
         // The search for a cover is linear in practice; a component without
         // one gives up after a few tests per edge end.
         const long long work_limit = 16 * (static_cast<long long>(vertices.size()) + loose_sub_.edge_count());
-        if (cover_->try_add(vertices, witness_, work_limit, partition_.empty() ? nullptr : &class_clique_)) {
+        if (cover_->try_add(vertices, witness_, work_limit, class_partitioned_ ? &class_clique_ : nullptr)) {
             ++added;
             ++stats.cover.components;
+            stats.cover.unmet_components += cover_->last_unmet() > 0;
+            stats.cover.unmet_cliques += cover_->last_unmet();
         }
     }
     if (added > 0)
@@ -468,12 +491,14 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
 
     induce(g_, candidates, count, local_of_, sub_);
     partition_.clear();
+    class_partitioned_ = false;
     if (maximum_set == nullptr) {
         progress_size(class_maximum(sub_, 0, found_, env, stats.exact, &partition_));
         maximum_set = &found_;
         // A partition into cliques that bounds the class exactly is the
         // walk's cover as it stands (cover_walk::try_add).
-        if (!partition_.empty())
+        class_partitioned_ = !partition_.empty();
+        if (class_partitioned_)
             for (int i = 0; i < count; ++i)
                 class_clique_[at(candidates[i])] = partition_[at(i)];
     }

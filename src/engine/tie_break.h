@@ -74,15 +74,19 @@ private:
     void build_log(const int *candidates, int count, search_env &env, tie_break_stats &stats);
     bool decide_on_log(int v, bool want_in, bool alone, tie_break_stats &stats);
     void start_cover_walk(const engine_options &options, tie_break_stats &stats);
+    void partition_loose(const engine_options &options);
     unsigned next_stamp();
 
     const csr_graph &g_;
     std::vector<unsigned char> state_;   // per vertex of g
     std::vector<unsigned char> witness_; // a maximum set consistent with the decisions
-    // Per vertex: its class in the partition into cliques that bounds the
-    // class exactly (class_maximum), when there is one this class; else -1.
+    // Per vertex: its class in a partition of the class into cliques, when
+    // there is one this class (class_partitioned_); else -1. The class's
+    // size search gives one that bounds it exactly (class_maximum; in sub_'s
+    // numbering, partition_), or partition_loose() one of its loose part.
     std::vector<int> class_clique_;
-    std::vector<int> partition_;       // the same, in sub_'s numbering
+    std::vector<int> partition_;
+    bool class_partitioned_ = false;
     std::vector<int> mate_;            // the pairing: a matching of the undecided vertices, or -1
     std::vector<unsigned char> loose_; // the vertex's component was not Konig-Egervary when paired
     std::vector<int> local_of_;        // all -1 between uses (see induce)
