@@ -191,6 +191,21 @@ inline engine_options every_kernel_and_class_asked_of_clauses(int unmet)
     return o;
 }
 
+// Every loose component of the sparse tie-break walked by clauses, on a
+// partition of the class's loose part (the class's size search giving none,
+// and graphs without triangles partitioned too) with up to `unmet` cliques
+// unmet; with the reductions or without (so that questions take search
+// nodes even on small graphs).
+inline engine_options walked_with_cliques_unmet(int unmet, bool reduce = true)
+{
+    engine_options o = sparse(reduce, reduce, reduce, true);
+    o.cover_walk_kernel = 0;
+    o.cover_walk_unmet = unmet;
+    o.class_sat_triangle_percent = 0;
+    o.class_sat_gap_percent = -1;
+    return o;
+}
+
 } // namespace setup_options
 
 inline const std::vector<engine_setup> &engine_setups()
@@ -428,18 +443,15 @@ inline const std::vector<engine_setup> &engine_setups()
         // same with every question on a window; and only covers of the
         // witness's size.
         {"sparse_cover_walk_on_every_loose_component_three_cliques_unmet_at_most",
-         set(set(set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
-                     &engine_options::cover_walk_unmet, 3),
-                 &engine_options::class_sat_triangle_percent, 0),
-             &engine_options::class_sat_gap_percent, -1),
-         e | f},
+         set(walked_with_cliques_unmet(3), &engine_options::cover_walk_unmet_after_nodes, 0LL), e | f},
         {"sparse_cover_walk_on_every_loose_component_three_cliques_unmet_at_most_windows_only",
-         set(set(set(set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
-                         &engine_options::cover_walk_unmet, 3),
-                     &engine_options::class_sat_triangle_percent, 0),
-                 &engine_options::class_sat_gap_percent, -1),
+         set(set(walked_with_cliques_unmet(3), &engine_options::cover_walk_unmet_after_nodes, 0LL),
              &engine_options::cover_walk_plain_conflicts, 0LL),
          e | f},
+        // ... and from the first question that takes a search node or more
+        // on average, the log deciding until then.
+        {"sparse_cover_walk_cliques_unmet_once_the_log_questions_take_a_node",
+         set(walked_with_cliques_unmet(3, false), &engine_options::cover_walk_unmet_after_nodes, 1LL), e | f},
         {"sparse_cover_walk_on_every_loose_component_every_clique_met",
          set(set(sparse(true, true, true, true), &engine_options::cover_walk_kernel, 0),
              &engine_options::cover_walk_unmet, 0),

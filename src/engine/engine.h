@@ -42,11 +42,13 @@
 //                 again and solved, in reduction_log_components: once a
 //                 class's questions prove cheap, without a local search)
 //   cover_walk    loose components whose kernel stays large and whose
-//                 witness a cover by cliques proves maximum: decisions by
-//                 exchange chains against the cover, the rest asked of
-//                 clause_search, a clause-learning search that keeps what
-//                 it learns from question to question (its conflict
-//                 analysis in clause_analysis)
+//                 witness a cover by cliques proves maximum (or a cover
+//                 of up to eight cliques more than the witness has
+//                 members, the count of those it misses then in the
+//                 clauses): decisions by exchange chains against the
+//                 cover, the rest asked of clause_search, a clause-learning
+//                 search that keeps what it learns from question to
+//                 question (its conflict analysis in clause_analysis)
 //   exact_mis     exact size questions by branch and reduce: reduce, split
 //                 into components, solve each by the cheapest exact method
 //                 (exact_solver.h: the solver's parts, in three files);

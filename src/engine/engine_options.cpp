@@ -193,6 +193,9 @@ const std::vector<engine_option> &engine_option_table()
                                                  "the fewest vertices a walk's clause search keeps uneliminated"),
         knob<&engine_options::cover_walk_unmet>("cover_walk_unmet", 0, INT_MAX,
                                                 "the most cliques of a walked cover its largest sets may miss"),
+        knob<&engine_options::cover_walk_unmet_after_nodes>(
+            "cover_walk_unmet_after_nodes", 0, LLONG_MAX,
+            "search nodes a log question takes on average before covers with cliques unmet are walked"),
         knob<&engine_options::clique_order>("clique_order", static_cast<long long>(clique_order_rule::never),
                                             static_cast<long long>(clique_order_rule::always),
                                             "bitset positions clique by clique: never, by the measured rule, always",

@@ -294,12 +294,15 @@ struct engine_options {
     int cover_walk_window = 256;
     // A loose component with no cover as large as its witness is walked on
     // a partition into cliques with up to cover_walk_unmet cliques more
-    // (its sets' size then a count in the clauses: cover_walk.h); 0: only
-    // covers of the witness's size. The partition is made for the class's
-    // loose part when the class's size search gave none and at least
-    // class_sat_triangle_percent of a sample of its vertices lie in
-    // triangles (roads have few: BAY would spend 34 ms on one to refuse).
+    // (its sets' size then a count in the clauses: cover_walk.h), once the
+    // log's questions have taken cover_walk_unmet_after_nodes search nodes
+    // each on average; 0: only covers of the witness's size. The partition
+    // is made for the class's loose part when the class's size search gave
+    // none and at least class_sat_triangle_percent of a sample of its
+    // vertices lie in triangles (roads have few: BAY would spend 34 ms on
+    // one to refuse). Tests use 0 nodes, to walk from the first question.
     int cover_walk_unmet = 8;
+    long long cover_walk_unmet_after_nodes = 1000;
 
     // ---- The bitset search (dense_search.h) ----
     clique_order_rule clique_order = clique_order_rule::measured;

@@ -134,6 +134,11 @@ public:
     // of them, fewer than question_cheap_nodes search nodes each on average.
     bool questions_cheap() const;
 
+    // The questions asked so far (and set aside, count_question), and the
+    // search nodes they took in all.
+    long long questions() const { return questions_; }
+    long long question_nodes() const { return question_nodes_; }
+
     // The seconds a question's search has taken on average so far (0 before
     // the first).
     double question_seconds() const

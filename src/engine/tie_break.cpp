@@ -363,20 +363,63 @@ void tie_break::partition_loose(const engine_options &options)
 // 100 s on the log).
 void tie_break::start_cover_walk(const engine_options &options, tie_break_stats &stats)
 {
-    const int n = loose_sub_.size;
     // No component holds cover_walk_kernel kernel vertices when the whole
     // kernel is smaller, the common case on social networks (ca-CondMat's
     // classes: at most 100 of thousands), where the walk over the
     // components below would read every edge for nothing.
     int whole_kernel = 0;
-    for (int l = 0; l < n; ++l)
+    for (int l = 0; l < loose_sub_.size; ++l)
         whole_kernel += log_->in_kernel(l);
-    if (whole_kernel < options.cover_walk_kernel)
-        return;
-    if (!class_partitioned_ && options.cover_walk_unmet > 0)
+    if (whole_kernel >= options.cover_walk_kernel)
+        cover_ = walk_components(options, 0, stats);
+}
+
+// Once the log's questions prove expensive (unmet_walk_pays), the components
+// still undecided and not walked go to a walk on a partition into cliques
+// with a few cliques unmet (engine_options::cover_walk_unmet), the log's set
+// their witness: a largest set of what is left that agrees with every
+// decision. Not at the start: where the reductions answer the questions
+// cheaply, the walk costs more (vc-exact_085, a partition 2 above alpha:
+// 1.8 s on the walk against 0.1 s on the log); where each question is a
+// search of the whole component (vc-exact_111, BHOSLIB frb30-15, which no
+// rule reduces), the walk answers them in a few thousand conflicts each.
+void tie_break::start_unmet_walk(const engine_options &options, tie_break_stats &stats)
+{
+    unmet_tried_ = true;
+    if (!class_partitioned_)
         partition_loose(options);
+    if (!class_partitioned_)
+        return;
+    for (int l = 0; l < loose_sub_.size; ++l)
+        if (!log_->is_deleted(l))
+            witness_[at(loose_ids_[at(l)])] = log_->in_set(l) ? 1 : 0;
+    unmet_cover_ = walk_components(options, options.cover_walk_unmet, stats);
+}
+
+// Whether the log's questions so far have taken cover_walk_unmet_after_nodes
+// search nodes or more on average (after the first; with 0, at once), so
+// that the rest of the class goes to start_unmet_walk. Never while a
+// question is answered beside the walk: what the log did since may be
+// taken back.
+bool tie_break::unmet_walk_pays(const engine_options &options) const
+{
+    const long long after = options.cover_walk_unmet_after_nodes;
+    return !unmet_tried_ && !speculating_ && options.cover_walk_unmet > 0 && options.cover_walk_kernel >= 0 &&
+        (after == 0 || (log_->questions() > 0 && log_->question_nodes() >= after * log_->questions()));
+}
+
+// A walk by clauses over the loose components of undecided vertices, none
+// walked yet, whose kernel on the log keeps cover_walk_kernel vertices or
+// more and whose witness (witness_) a cover by cliques with at most `unmet`
+// cliques unmet proves maximum; started, or none when no component has one.
+std::unique_ptr<cover_walk> tie_break::walk_components(const engine_options &options, int unmet, tie_break_stats &stats)
+{
+    const int n = loose_sub_.size;
     std::vector<int> seen(static_cast<std::size_t>(n), 0);
+    for (int l = 0; l < n; ++l)
+        seen[at(l)] = log_->is_deleted(l) || (cover_ && cover_->manages(loose_ids_[at(l)]));
     std::vector<int> part, vertices;
+    std::unique_ptr<cover_walk> walk;
     int added = 0;
     for (int s = 0; s < n; ++s) {
         if (seen[at(s)])
@@ -398,23 +441,23 @@ void tie_break::start_cover_walk(const engine_options &options, tie_break_stats 
         vertices.clear();
         for (int l : part)
             vertices.push_back(loose_ids_[at(l)]);
-        if (!cover_)
-            cover_ = std::make_unique<cover_walk>(g_, options.cover_walk_exchanges, options.cover_walk_window,
-                                                  options.cover_walk_plain_conflicts, options.cover_walk_unmet);
+        if (!walk)
+            walk = std::make_unique<cover_walk>(g_, options.cover_walk_exchanges, options.cover_walk_window,
+                                                options.cover_walk_plain_conflicts, unmet);
         // The search for a cover is linear in practice; a component without
         // one gives up after a few tests per edge end.
         const long long work_limit = 16 * (static_cast<long long>(vertices.size()) + loose_sub_.edge_count());
-        if (cover_->try_add(vertices, witness_, work_limit, class_partitioned_ ? &class_clique_ : nullptr)) {
+        if (walk->try_add(vertices, witness_, work_limit, class_partitioned_ ? &class_clique_ : nullptr)) {
             ++added;
             ++stats.cover.components;
-            stats.cover.unmet_components += cover_->last_unmet() > 0;
-            stats.cover.unmet_cliques += cover_->last_unmet();
+            stats.cover.unmet_components += walk->last_unmet() > 0;
+            stats.cover.unmet_cliques += walk->last_unmet();
         }
     }
-    if (added > 0)
-        cover_->start();
-    else
-        cover_.reset();
+    if (added == 0)
+        return nullptr;
+    walk->start();
+    return walk;
 }
 
 // Decides the undecided vertex v (see the top of this file) and settles it.
@@ -426,9 +469,13 @@ void tie_break::decide(int v, int &size, std::vector<int> &chosen, search_env &e
     for (const int *u = g_.begin(v); u != g_.end(v) && alone; ++u)
         alone = state_[at(*u)] != undecided;
     bool in = want_in;
+    if (log_ && loose_[at(v)] && unmet_walk_pays(env.options))
+        start_unmet_walk(env.options, stats);
     // A vertex with no undecided neighbour is in every maximum set here.
     if (cover_ && cover_->manages(v)) {
         in = cover_->decide(v, want_in, stats.cover);
+    } else if (unmet_cover_ && unmet_cover_->manages(v)) {
+        in = unmet_cover_->decide(v, want_in, stats.cover);
     } else if (log_ && loose_[at(v)]) {
         in = decide_on_log(v, want_in, alone, stats);
     } else if (alone) {
@@ -479,6 +526,8 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
             t.loose_ids_.clear();
             t.log_.reset();
             t.cover_.reset();
+            t.unmet_cover_.reset();
+            t.unmet_tried_ = false;
             t.aside_memory_ = cover_memory{};
             t.aside_answers_ = 0;
             t.aside_yes_ = 0;

@@ -75,6 +75,9 @@ private:
     bool decide_on_log(int v, bool want_in, bool alone, tie_break_stats &stats);
     void start_cover_walk(const engine_options &options, tie_break_stats &stats);
     void partition_loose(const engine_options &options);
+    void start_unmet_walk(const engine_options &options, tie_break_stats &stats);
+    bool unmet_walk_pays(const engine_options &options) const;
+    std::unique_ptr<cover_walk> walk_components(const engine_options &options, int unmet, tie_break_stats &stats);
     unsigned next_stamp();
 
     const csr_graph &g_;
@@ -106,6 +109,10 @@ private:
     std::vector<int> log_id_;
     std::unique_ptr<reduction_log> log_;
     std::unique_ptr<cover_walk> cover_; // the loose components walked by clauses, if any
+    // ... and those walked on covers with cliques unmet, once the log's
+    // questions proved expensive (start_unmet_walk), tried once a class.
+    std::unique_ptr<cover_walk> unmet_cover_;
+    bool unmet_tried_ = false;
     std::vector<int> deleting_;
     // While a question is answered on another thread (speculate): what
     // settle and unpair change, to be taken back when the answer is yes.

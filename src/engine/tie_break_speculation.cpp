@@ -88,7 +88,10 @@ void tie_break::settle(int v, bool in, int &size, std::vector<int> &chosen)
 }
 
 // Whether decide() settles v on the reduction log.
-bool tie_break::on_log(int v) const { return log_ && loose_[at(v)] && !(cover_ && cover_->manages(v)); }
+bool tie_break::on_log(int v) const
+{
+    return log_ && loose_[at(v)] && !(cover_ && cover_->manages(v)) && !(unmet_cover_ && unmet_cover_->manages(v));
+}
 
 // Whether v's decision is a question worth setting aside: on the log, with an
 // odd number chosen (the enumeration prefers v out), v in the log's set, and
