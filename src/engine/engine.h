@@ -33,7 +33,9 @@
 //                 the reduction log; with two threads, the log's questions
 //                 that are mostly answered no are searched beside the walk
 //                 while it goes on as if no, and what it did is taken back
-//                 when the answer is yes (tie_break_speculation)
+//                 when the answer is yes (tie_break_speculation); which
+//                 components go to a walk by clauses, and when
+//                 (tie_break_walks)
 //   reduction_log the loose (not Konig-Egervary) part of a class reduced
 //                 once and kept: each decision deletes vertices, and only
 //                 the kernel components it changes are solved again; a
@@ -45,10 +47,12 @@
 //                 witness a cover by cliques proves maximum (or a cover
 //                 of up to eight cliques more than the witness has
 //                 members, the count of those it misses then in the
-//                 clauses): decisions by exchange chains against the
+//                 clauses, once the log's questions prove expensive):
+//                 decisions by exchange chains against the
 //                 cover, the rest asked of clause_search, a clause-learning
 //                 search that keeps what it learns from question to
-//                 question (its conflict analysis in clause_analysis)
+//                 question (its conflict analysis in clause_analysis;
+//                 the cover found in cover_walk_cover)
 //   exact_mis     exact size questions by branch and reduce: reduce, split
 //                 into components, solve each by the cheapest exact method
 //                 (exact_solver.h: the solver's parts, in three files);
