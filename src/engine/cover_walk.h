@@ -42,9 +42,10 @@
 // cliques (the questioned vertex in or out, each clique left without a member
 // given another one whose neighbours in the set leave in turn) until it
 // agrees with the question. A chain keeps the set's size and the cliques it
-// meets, so it is sound with cliques unmet too. A yes from the clause search costs a whole model
-// (on vc-exact_075, 4,900 branching decisions per yes, where a no took none:
-// propagation refutes it), and was nearly all of the walk's time.
+// meets, so it is sound with cliques unmet too. A yes from the clause search
+// costs a whole model (on vc-exact_075, 4,900 branching decisions per yes,
+// where a no took none: propagation refutes it), and was nearly all of the
+// walk's time.
 #ifndef HUEWEAVER_ENGINE_COVER_WALK_H
 #define HUEWEAVER_ENGINE_COVER_WALK_H
 
@@ -56,9 +57,9 @@
 #include "graph_view.h"
 
 struct cover_walk_stats {
-    long long components = 0; // components walked this way
-    long long unmet_components = 0,
-              unmet_cliques = 0; // of them, those on a cover with cliques unmet, and those cliques
+    long long components = 0;       // components walked this way
+    long long unmet_components = 0; // of them, those on a cover with cliques unmet
+    long long unmet_cliques = 0;    // the cliques those covers leave unmet
     long long decisions = 0;
     long long questions = 0;     // decisions the current set disagreed with
     long long questions_yes = 0; // of them, the preferred decision was possible

@@ -72,9 +72,11 @@ void tie_break::start_unmet_walk(const engine_options &options, tie_break_stats 
         partition_loose(options);
     if (!class_partitioned_)
         return;
-    for (int l = 0; l < loose_sub_.size; ++l)
-        if (!log_->is_deleted(l))
-            witness_[at(loose_ids_[at(l)])] = log_->in_set(l) ? 1 : 0;
+    for (int l = 0; l < loose_sub_.size; ++l) {
+        const int v = loose_ids_[at(l)];
+        if (!log_->is_deleted(l) && !(cover_ && cover_->manages(v)))
+            witness_[at(v)] = log_->in_set(l) ? 1 : 0;
+    }
     unmet_cover_ = walk_components(options, options.cover_walk_unmet, stats);
 }
 
