@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine_options.h"
@@ -458,6 +459,15 @@ inline const std::vector<engine_setup> &engine_setups()
          e},
     };
     return all;
+}
+
+// The setup of the table with this name, or nullptr.
+inline const engine_setup *engine_setup_named(const std::string &name)
+{
+    for (const engine_setup &s : engine_setups())
+        if (name == s.name)
+            return &s;
+    return nullptr;
 }
 
 // How a test shows a setup (gtest's printer for parameters): its name.

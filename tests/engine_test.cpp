@@ -693,6 +693,23 @@ TEST(EngineRouting, SparseSizeSearchOverBudgetGoesToTheBranchAndReduce)
     EXPECT_EQ(size, std::popcount(want));
 }
 
+// Checks `graphs` random graphs of 12 to 18 nodes (rng from seed; about
+// 300 to 550 edge ends each) against the enumeration under setup, after_class
+// given each class's counters; stops at the first fatal failure.
+void against_enumeration_on_small_graphs(const engine_setup &setup, int graphs, unsigned seed,
+                                         const std::function<void(const engine_stats &)> &after_class)
+{
+    std::mt19937 rng(seed);
+    for (int gi = 0; gi < graphs; ++gi) {
+        const int n = 12 + static_cast<int>(rng() % 7);
+        const int percent = static_cast<int>((300 + rng() % 250) / n);
+        check_against_enumeration(n, random_edges(n, percent, rng), std::vector<unsigned char>(n, 0), setup,
+                                  after_class);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // The tie-break's questions set aside reach both of their ends on small
 // graphs, on one thread and beside the walk on two: answered no (the walk's
 // decisions since kept) and answered yes (taken back, the vertex decided
@@ -702,23 +719,15 @@ TEST(EngineSpeculation, QuestionsSetAsideAreKeptOrTakenBack)
     for (const char *name :
          {"sparse_questions_set_aside_answered_three_decisions_later", "sparse_questions_set_aside_on_2_threads"}) {
         SCOPED_TRACE(name);
-        const std::vector<engine_setup> &all = engine_setups();
-        const auto setup =
-            std::find_if(all.begin(), all.end(), [&](const engine_setup &s) { return std::string(s.name) == name; });
-        ASSERT_NE(setup, all.end());
-        std::mt19937 rng(3141);
+        const engine_setup *setup = engine_setup_named(name);
+        ASSERT_NE(setup, nullptr);
         long long set_aside = 0, taken_back = 0;
-        for (int gi = 0; gi < 300; ++gi) {
-            const int n = 12 + static_cast<int>(rng() % 7);
-            const int percent = static_cast<int>((300 + rng() % 250) / n);
-            check_against_enumeration(n, random_edges(n, percent, rng), std::vector<unsigned char>(n, 0), *setup,
-                                      [&](const engine_stats &stats) {
-                                          set_aside += stats.sparse.speculations;
-                                          taken_back += stats.sparse.speculations_undone;
-                                      });
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
+        against_enumeration_on_small_graphs(*setup, 300, 3141, [&](const engine_stats &stats) {
+            set_aside += stats.sparse.speculations;
+            taken_back += stats.sparse.speculations_undone;
+        });
+        if (::testing::Test::HasFatalFailure())
+            return;
         EXPECT_GT(taken_back, 0);
         EXPECT_GT(set_aside, 2 * taken_back);
     }
@@ -741,25 +750,15 @@ TEST(EngineRouting, CoversWithCliquesUnmetAreWalked)
                  {"sparse_cover_walk_cliques_unmet_once_the_log_questions_take_a_node", 1500}};
     for (const auto &[name, graphs] : cases) {
         SCOPED_TRACE(name);
-        const std::vector<engine_setup> &all = engine_setups();
-        const auto setup =
-            std::find_if(all.begin(), all.end(), [&](const engine_setup &s) { return std::string(s.name) == name; });
-        ASSERT_NE(setup, all.end());
-        std::mt19937 rng(2718);
+        const engine_setup *setup = engine_setup_named(name);
+        ASSERT_NE(setup, nullptr);
         long long unmet = 0, questions = 0;
-        for (int gi = 0; gi < graphs; ++gi) {
-            const int n = 12 + static_cast<int>(rng() % 7);
-            const int percent = static_cast<int>((300 + rng() % 250) / n);
-            check_against_enumeration(n, random_edges(n, percent, rng), std::vector<unsigned char>(n, 0), *setup,
-                                      [&](const engine_stats &stats) {
-                                          unmet += stats.sparse.cover.unmet_components;
-                                          questions += stats.sparse.cover.unmet_components > 0
-                                              ? stats.sparse.cover.search.solves
-                                              : 0;
-                                      });
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
+        against_enumeration_on_small_graphs(*setup, graphs, 2718, [&](const engine_stats &stats) {
+            unmet += stats.sparse.cover.unmet_components;
+            questions += stats.sparse.cover.unmet_components > 0 ? stats.sparse.cover.search.solves : 0;
+        });
+        if (::testing::Test::HasFatalFailure())
+            return;
         EXPECT_GT(unmet, 10);
         EXPECT_GT(questions, 10);
     }

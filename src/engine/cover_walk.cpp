@@ -41,7 +41,7 @@ void cover_walk::start()
                 clauses_.add(pair, 2);
             }
         }
-    add_unmet_clauses();
+    add_clique_clauses();
     by_number_.resize(at(n));
     for (int u = 0; u < n; ++u)
         by_number_[at(u)] = u;
@@ -57,10 +57,9 @@ void cover_walk::start()
 // whose cover has cliques unmet, each clique's excuse in its clause and the
 // counter keeping at most that many excuses true; their variables follow
 // the local vertices', and model_ gets their values from the witness.
-void cover_walk::add_unmet_clauses()
+void cover_walk::add_clique_clauses()
 {
     variables_ = static_cast<int>(ids_.size());
-    model_.resize(ids_.size());
     std::vector<int> clause;
     for (component &part : components_) {
         int cliques = 0;

@@ -128,7 +128,8 @@ private:
     void set_up_search();
     int partition_unmet(std::size_t base, const std::vector<int> &clique_of);
     void take_partition(std::size_t base, const std::vector<int> &clique_of);
-    void add_unmet_clauses();
+    void add_clique_clauses();
+    void witness_cliques(std::size_t base);
 
     // The components taken over, each a run of local vertices; unmet: the
     // cliques of its cover its largest sets miss; excuse: the variable of

@@ -146,9 +146,20 @@ int cover_walk::partition_unmet(std::size_t base, const std::vector<int> &clique
     return fits ? unmet : -1;
 }
 
+// The component's cliques, from base on, as they start: a clique of one
+// around each witness vertex (model_), no clique for the rest.
+void cover_walk::witness_cliques(std::size_t base)
+{
+    for (std::size_t i = base; i < ids_.size(); ++i) {
+        const bool w = model_[i] != 0;
+        owner_[i] = w ? static_cast<int>(i) : -1;
+        group_[i].assign(w ? 1 : 0, static_cast<int>(i));
+    }
+}
+
 // Makes clique_of's classes the component's cover (partition_unmet() said
 // they fit): each named by its witness vertex, or by its first member when
-// the witness misses it. owner_ and group_ are as try_add() set them up.
+// the witness misses it. owner_ and group_ are as witness_cliques() left them.
 void cover_walk::take_partition(std::size_t base, const std::vector<int> &clique_of)
 {
     std::vector<int> &owner_of = owner_of_; // as partition_unmet()'s, -1 between calls
@@ -176,13 +187,11 @@ bool cover_walk::try_add(const std::vector<int> &component, const std::vector<un
     for (int v : component) {
         local_[at(v)] = static_cast<int>(ids_.size());
         ids_.push_back(v);
-        const bool w = in_witness[at(v)] != 0;
-        owner_.push_back(w ? static_cast<int>(ids_.size()) - 1 : -1);
-        group_.emplace_back();
-        if (w)
-            group_.back().push_back(static_cast<int>(ids_.size()) - 1);
-        model_.push_back(w ? 1 : 0);
+        model_.push_back(in_witness[at(v)] != 0 ? 1 : 0);
     }
+    owner_.resize(ids_.size());
+    group_.resize(ids_.size());
+    witness_cliques(base);
     const int end = static_cast<int>(ids_.size());
     const int unmet = clique_of == nullptr ? -1 : partition_unmet(base, *clique_of);
     if (unmet == 0) {
@@ -228,11 +237,7 @@ bool cover_walk::try_add(const std::vector<int> &component, const std::vector<un
     // No cover around the witness: the partition with a few cliques unmet,
     // from the witness's cliques as they were before the search above.
     if (unmet > 0 && unmet <= unmet_) {
-        for (std::size_t i = base; i < ids_.size(); ++i) {
-            const bool w = model_[i] != 0;
-            owner_[i] = w ? static_cast<int>(i) : -1;
-            group_[i].assign(w ? 1 : 0, static_cast<int>(i));
-        }
+        witness_cliques(base);
         take_partition(base, *clique_of);
         components_.push_back({static_cast<int>(base), end, unmet, -1});
         return true;
