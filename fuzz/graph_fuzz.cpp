@@ -13,8 +13,9 @@
 // detected. Uncompressed bytes may still start like compressed data, which
 // reaches the unpacker's handling of damaged streams.
 //
-//  - plain-format files are read a second time by a small reference reader;
-//    status, node count, edge list and failure reason must match exactly;
+//  - plain-format files are read a second time by a small reference reader
+//    (plain_reference.cpp); status, node count, edge list and failure reason
+//    must match exactly;
 //  - PACE, METIS, edge-list and Matrix Market files, and the choice of the
 //    format, against the references in format_references.cpp: whether the
 //    file is accepted, and the graph (and ids) it gives;
@@ -22,7 +23,7 @@
 //  - a report must be a proper colouring (classes independent, disjoint,
 //    non-empty, covering 1..N), each class a largest independent set of the
 //    nodes no earlier class took, and exactly the one the enumeration order
-//    meets first among those;
+//    meets first among those (colouring_reference.cpp, by brute force);
 //  - up to 14 nodes the enumeration and the engine, called directly with the
 //    cutoff forced each way and the engine under each of the setups marked
 //    for the fuzz target in tests/engine_setups.h (the dense search's own
@@ -57,6 +58,7 @@
 #include <unistd.h>
 
 #include "calc.h"
+#include "colouring_reference.h"
 #include "compress.h"
 #include "engine_setups.h"
 #include "format_references.h"
@@ -76,10 +78,7 @@ namespace {
 constexpr int exit_failure_status = 255;
 constexpr int largest_run = 20;      // larger graphs are only loaded
 constexpr int largest_compared = 14; // up to here: both solver paths, and the order walked in full
-constexpr size_t shown_limit = 32;   // bytes of a word quoted in a failure reason
-
-using edge_pairs = std::vector<std::pair<int, int>>;
-using node_mask = std::uint32_t; // node k is bit k - 1; enough for largest_run nodes
+static_assert(largest_run < 32, "a node_mask holds the nodes of every graph run");
 
 // The files the inputs are written to (one named for the METIS rule, one
 // not), in a directory of their own; the path of the current input, which is
@@ -216,358 +215,6 @@ edge_pairs pairs_of(const edge_node *list)
     for (; list != nullptr; list = list->link)
         pairs.emplace_back(list->from, list->to);
     return pairs;
-}
-
-// --- The reference reader for the plain format --------------------------------
-
-bool c_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-struct ref_word {
-    long line;
-    std::string_view text;
-};
-
-std::vector<ref_word> split_words(std::string_view bytes)
-{
-    std::vector<ref_word> words;
-    long line = 1;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c_space(c)) {
-            line += c == '\n';
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        while (i < bytes.size() && !c_space(static_cast<unsigned char>(bytes[i])))
-            ++i;
-        words.push_back({line, bytes.substr(start, i - start)});
-    }
-    return words;
-}
-
-// A word as failure reasons quote it: its first bytes, those outside printable
-// ASCII as \xHH.
-std::string shown(std::string_view word)
-{
-    std::string out;
-    for (size_t i = 0; i < word.size() && i < shown_limit; ++i) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-enum class number_form { malformed, out_of_range, ok };
-
-// An optional sign, then one or more decimal digits, and nothing else; ok when
-// the value fits a signed 32-bit int.
-number_form parse_number(std::string_view word, int &value)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
-        negative = word[i] == '-';
-        ++i;
-    }
-    if (i == word.size())
-        return number_form::malformed;
-    long long magnitude = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9')
-            return number_form::malformed;
-        // Saturates just above 2^31 so any number of digits is safe.
-        magnitude = std::min(magnitude * 10 + (word[i] - '0'), 1LL << 32);
-    }
-    long long signed_value = negative ? -magnitude : magnitude;
-    if (signed_value < INT_MIN || signed_value > INT_MAX)
-        return number_form::out_of_range;
-    value = static_cast<int>(signed_value);
-    return number_form::ok;
-}
-
-struct reference_load {
-    bool ok = false;
-    int n = 0;
-    edge_pairs edges;
-    std::string detail;
-};
-
-// The number check of a word; fills the reason on failure.
-bool ref_number(const ref_word &w, int &value, std::string &detail)
-{
-    switch (parse_number(w.text, value)) {
-    case number_form::malformed:
-        detail = "line " + std::to_string(w.line) + ": '" + shown(w.text) + "' is not a whole number";
-        return false;
-    case number_form::out_of_range:
-        detail = "line " + std::to_string(w.line) + ": " + shown(w.text) + " is out of range";
-        return false;
-    case number_form::ok:
-        break;
-    }
-    return true;
-}
-
-bool ref_endpoint(const ref_word &w, int n, int &value, std::string &detail)
-{
-    if (!ref_number(w, value, detail))
-        return false;
-    if (n >= 0 && (value < 1 || value > n)) {
-        detail =
-            "line " + std::to_string(w.line) + ": node " + std::to_string(value) + " is not in 1.." + std::to_string(n);
-        return false;
-    }
-    return true;
-}
-
-// Reads a plain-format file: the node count, then pairs; an unordered pair
-// seen before is dropped.
-reference_load read_plain_reference(std::string_view bytes)
-{
-    reference_load r;
-    std::vector<ref_word> words = split_words(bytes);
-    if (words.empty()) {
-        r.detail = "no node count";
-        return r;
-    }
-    if (!ref_number(words[0], r.n, r.detail))
-        return r;
-    std::vector<std::pair<int, int>> seen;
-    for (size_t i = 1; i < words.size(); i += 2) {
-        int a = 0;
-        int b = 0;
-        if (!ref_endpoint(words[i], r.n, a, r.detail))
-            return r;
-        if (i + 1 == words.size()) {
-            r.detail = "line " + std::to_string(words[i].line) + ": edge has only one node";
-            return r;
-        }
-        if (!ref_endpoint(words[i + 1], r.n, b, r.detail))
-            return r;
-        std::pair<int, int> key = a < b ? std::pair{a, b} : std::pair{b, a};
-        bool repeated = false;
-        for (const auto &s : seen)
-            repeated = repeated || s == key;
-        if (!repeated) {
-            seen.push_back(key);
-            r.edges.emplace_back(a, b);
-        }
-    }
-    r.ok = true;
-    return r;
-}
-
-// --- Shapes of failure reasons ---------------------------------------------------
-
-// Takes a quoted word up to the given terminator (the last occurrence, since
-// the word itself may contain it).
-bool take_word_until(std::string_view &s, std::string_view terminator, std::string_view &word)
-{
-    if (s.size() < terminator.size() || s.substr(s.size() - terminator.size()) != terminator)
-        return false;
-    word = s.substr(0, s.size() - terminator.size());
-    s = {};
-    return quoted_word_ok(word);
-}
-
-// True when detail is one of the documented failure reasons, with a line
-// number that exists in a file of `lines` lines (any line when lines is 0:
-// the unpacked text is not known).
-bool detail_well_formed(std::string_view d, long lines)
-{
-    if (d == "no node count" || d == "no 'p' line" || format_reason_well_formed(d, lines))
-        return true;
-    long long line = 0;
-    if (!take(d, "line ") || !take_int(d, line) || line < 1 || (lines > 0 && line > lines) || !take(d, ": "))
-        return false;
-    if (d == "edge has only one node" || d == "edge before the 'p' line" || d == "second 'p' line" ||
-        d == "missing field on 'p' line" || d == "missing field on 'e' line")
-        return true;
-    std::string_view word;
-    std::string_view rest = d;
-    if (take(rest, "'") && take_word_until(rest, "' is not a whole number", word))
-        return true;
-    rest = d;
-    if (take(rest, "unknown line type '") && take_word_until(rest, "'", word))
-        return true;
-    rest = d;
-    if (take(rest, "unknown format '") && take_word_until(rest, "' on 'p' line", word))
-        return true;
-    rest = d;
-    if (take(rest, "extra field '") &&
-        (take_word_until(rest, "' on 'e' line", word) || take_word_until(rest, "' on 'p' line", word)))
-        return true;
-    rest = d;
-    long long v = 0;
-    long long n = 0;
-    if (take(rest, "node count ") && take_int(rest, v) && v < 0 && rest == " is negative")
-        return true;
-    rest = d;
-    if (take(rest, "node ") && take_int(rest, v) && take(rest, " is not in 1..") && take_int(rest, n) && rest.empty() &&
-        n >= 0 && (v < 1 || v > n))
-        return true;
-    rest = d;
-    if (take_word_until(rest, " is out of range", word))
-        return true;
-    return false;
-}
-
-// --- Colouring references ------------------------------------------------------
-
-struct small_graph {
-    int n = 0;
-    bool self_loop = false;
-    std::vector<node_mask> adj; // adj[k - 1]: the neighbours of node k, itself excluded
-};
-
-small_graph make_small_graph(int n, const edge_pairs &edges)
-{
-    small_graph g;
-    g.n = n;
-    g.adj.assign(static_cast<size_t>(n), 0);
-    for (auto [a, b] : edges) {
-        if (a == b) {
-            g.self_loop = true;
-            continue;
-        }
-        g.adj[a - 1] |= node_mask{1} << (b - 1);
-        g.adj[b - 1] |= node_mask{1} << (a - 1);
-    }
-    return g;
-}
-
-bool independent(const small_graph &g, node_mask s)
-{
-    for (node_mask rest = s; rest != 0; rest &= rest - 1)
-        if (g.adj[static_cast<size_t>(std::countr_zero(rest))] & s)
-            return false;
-    return true;
-}
-
-// The size of a largest independent set within p. A node with at most one
-// neighbour left belongs to some largest set, so it is taken without
-// branching; otherwise the search branches on a node of highest degree.
-int largest_independent(const small_graph &g, node_mask p)
-{
-    int forced = 0;
-    for (;;) {
-        int branch = -1;
-        int branch_degree = 0;
-        bool reduced = false;
-        for (node_mask rest = p; rest != 0; rest &= rest - 1) {
-            int v = std::countr_zero(rest);
-            if (!(p & (node_mask{1} << v)))
-                continue;
-            int degree = std::popcount(g.adj[static_cast<size_t>(v)] & p);
-            if (degree <= 1) {
-                p &= ~(g.adj[static_cast<size_t>(v)] | node_mask{1} << v);
-                ++forced;
-                reduced = true;
-            } else if (degree > branch_degree) {
-                branch = v;
-                branch_degree = degree;
-            }
-        }
-        if (p == 0)
-            return forced;
-        if (!reduced) {
-            node_mask without = p & ~(node_mask{1} << branch);
-            int skip = largest_independent(g, without);
-            int keep = 1 + largest_independent(g, without & ~g.adj[static_cast<size_t>(branch)]);
-            return forced + std::max(skip, keep);
-        }
-    }
-}
-
-// Of the independent sets of the given size within avail (one exists), the
-// first one the enumeration order meets: test i looks at subset g(2^n - 1 - i),
-// g(k) = k ^ (k >> 1), node 1 the most significant bit. Walks the order
-// itself, so it costs up to 2^n tests.
-node_mask first_met_by_enumeration(const small_graph &g, node_mask avail, int size)
-{
-    const int n = g.n;
-    const node_mask all = (node_mask{1} << n) - 1;
-    for (node_mask i = 0; i <= all; ++i) {
-        node_mask k = all - i;
-        node_mask code = k ^ (k >> 1);
-        node_mask s = 0;
-        for (int node = 1; node <= n; ++node)
-            if (code & (node_mask{1} << (n - node)))
-                s |= node_mask{1} << (node - 1);
-        if ((s & ~avail) == 0 && std::popcount(s) == size && independent(g, s))
-            return s;
-    }
-    return 0;
-}
-
-// The same set, found node by node from node 1 instead: of two sets, at the
-// first node where they differ, the one holding it is met first exactly when
-// they have an even number of common members before it. So with the members
-// below node k fixed, node k goes in when that count is even and a set of the
-// size still exists with it, or when the count is odd and none exists
-// without it. Costs about n largest-set queries.
-node_mask first_met_by_rule(const small_graph &g, node_mask avail, int size)
-{
-    node_mask chosen = 0;
-    int taken = 0;
-    node_mask open = avail; // undecided nodes not adjacent to a chosen one
-    for (int v = 0; v < g.n; ++v) {
-        const node_mask bit = node_mask{1} << v;
-        if (!(open & bit))
-            continue;
-        open &= ~bit;
-        const bool with = taken + 1 + largest_independent(g, open & ~g.adj[static_cast<size_t>(v)]) >= size;
-        const bool without = taken + largest_independent(g, open) >= size;
-        if (taken % 2 == 0 ? with : !without) {
-            chosen |= bit;
-            ++taken;
-            open &= ~g.adj[static_cast<size_t>(v)];
-        }
-    }
-    return taken == size ? chosen : 0;
-}
-
-// The colouring the report is defined to be: again and again, of the largest
-// independent sets among the nodes not yet coloured, the first one the
-// enumeration order meets. Up to largest_compared nodes both ways of finding
-// that set are used and must agree, which checks the node-by-node rule that
-// larger graphs rely on.
-std::vector<node_mask> reference_classes(const small_graph &g)
-{
-    const node_mask all = g.n == 0 ? 0 : (node_mask{1} << g.n) - 1;
-    std::vector<node_mask> classes;
-    node_mask covered = 0;
-    while (covered != all) {
-        const int size = largest_independent(g, all & ~covered);
-        const node_mask found = first_met_by_rule(g, all & ~covered, size);
-        require(found != 0, "reference found no class (harness fault)");
-        if (g.n <= largest_compared)
-            require(first_met_by_enumeration(g, all & ~covered, size) == found,
-                    "the two references disagree (harness fault)");
-        classes.push_back(found);
-        covered |= found;
-    }
-    return classes;
-}
-
-std::string describe_classes(const std::vector<node_mask> &classes)
-{
-    std::string out;
-    for (node_mask c : classes) {
-        out += "{";
-        for (node_mask rest = c; rest != 0; rest &= rest - 1)
-            out += " " + std::to_string(std::countr_zero(rest) + 1);
-        out += " }";
-    }
-    return out;
 }
 
 // --- Checking the driver's output -------------------------------------------------
@@ -782,7 +429,8 @@ void check_run(const load_result &truth, const edge_pairs &edges, const char *fo
     std::vector<node_mask> expected;
     if (!g.self_loop) {
         std::vector<node_mask> reported = check_report(lines, g);
-        expected = reference_classes(g);
+        std::string fault;
+        require(reference_classes(g, n <= largest_compared, expected, fault), fault);
         require(reported == expected,
                 "classes differ from the enumeration order's: expected " + describe_classes(expected) + ", got " +
                     describe_classes(reported));
