@@ -349,6 +349,32 @@ TEST(WorkSharing, LargestSetWhicheverThreadSearchedWhichPart)
     EXPECT_GT(handed_over, 0);
 }
 
+// A graph found by the fuzz target, whose search with a size to beat from
+// the greedy start lists one branch at the root: the searcher that started
+// the search then goes down alone, with no thread serving the team, and
+// handing work over at every node once lost every task it handed over (5
+// found against alpha 6).
+TEST(WorkSharing, NothingIsLostWhereTheRootHasOneBranch)
+{
+    const edge_pairs edges = {{1, 2},   {2, 3},  {3, 4},  {5, 9}, {5, 6},  {6, 7},  {3, 8},  {8, 9},  {9, 10}, {10, 11},
+                              {11, 12}, {4, 12}, {1, 8},  {3, 5}, {2, 4},  {3, 6},  {4, 5},  {4, 7},  {4, 11}, {5, 8},
+                              {5, 12},  {6, 9},  {6, 13}, {4, 8}, {7, 10}, {7, 14}, {8, 13}, {3, 14}, {1, 9}};
+    const csr_graph g = make_csr(14, edges);
+    const int alpha = brute_max_independent(neighbour_masks(g), all_of(14));
+    ASSERT_EQ(alpha, 6);
+    for (const int threads : {2, 3, 8}) {
+        search_env env;
+        env.options.threads = threads;
+        env.options.parallel_min_vertices = 0;
+        env.options.parallel_trial_nodes = 0;
+        env.options.hand_over_every_node = true;
+        for (const int lower : {0, 5}) {
+            std::vector<int> out;
+            EXPECT_EQ(dense_maximum(g, env, lower, 0, out, nullptr), alpha) << threads << " threads, lower " << lower;
+        }
+    }
+}
+
 // Knuth's estimate on trees whose size is known. In a complete graph of n
 // vertices (no reduction applies past three, one class covers it) every
 // vertex is a branch of the root and each branch a leaf, so every dive

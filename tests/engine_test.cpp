@@ -402,6 +402,12 @@ TEST_P(EngineFirstMetUnder, MatchesTheEnumerationOnStructuredGraphs)
          satisfiability_graph({2, {{0, 2}, {1, 2}, {0, 3}, {1, 3}}}, &formula_nodes)},
         {"formula of 3 variables and 4 clauses", 16,
          satisfiability_graph({3, {{0, 2, 4}, {1, 3}, {1, 5}, {3, 5, 0}}}, &formula_nodes)},
+        // Found by the fuzz target: its size search lists one branch at
+        // the root (WorkSharing.NothingIsLostWhereTheRootHasOneBranch).
+        {"one branch at the root", 14, {{1, 2},  {2, 3},   {3, 4},   {5, 9},  {5, 6},  {6, 7}, {3, 8},  {8, 9},
+                                        {9, 10}, {10, 11}, {11, 12}, {4, 12}, {1, 8},  {3, 5}, {2, 4},  {3, 6},
+                                        {4, 5},  {4, 7},   {4, 11},  {5, 8},  {5, 12}, {6, 9}, {6, 13}, {4, 8},
+                                        {7, 10}, {7, 14},  {8, 13},  {3, 14}, {1, 9}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

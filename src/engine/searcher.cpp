@@ -52,6 +52,7 @@ searcher::searcher(const bit_rows &rows, search_env &env, const position_weights
 searcher::searcher(const searcher &master, work_team &team) : searcher(master.rows_, master.env_, master.weights_)
 {
     team_ = &team;
+    worker_ = true;
 }
 
 level &searcher::lv(int d)
@@ -316,7 +317,11 @@ bool searcher::expand(int d, int cnt, search_context &c)
     if (shared) {
         if (c.shared->stop.load(std::memory_order_relaxed))
             return true;
-        if (team_->wanted() && (nodes - task_start_ >= hand_over_after || env_.options.hand_over_every_node))
+        // Only a task hands work over: the team's threads take work only
+        // while a task runs. The searcher that started the search walks
+        // its own levels alone when its root had one branch to share, and
+        // what it handed over there would be lost.
+        if (worker_ && team_->wanted() && (nodes - task_start_ >= hand_over_after || env_.options.hand_over_every_node))
             hand_over(d, c);
     }
     level &L = lv(d);

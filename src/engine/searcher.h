@@ -209,6 +209,7 @@ private:
     static bool worth_trying(step_record &s);
     step_record split_, reduce_;
     work_team *team_ = nullptr;
+    bool worker_ = false;      // made for a team's tasks (only they hand work over)
     int task_depth_ = 0;       // the depth the running task started at: levels above it are another task's
     long long task_start_ = 0; // `nodes` when it started
     long long trial_end_ = -1;
