@@ -349,11 +349,10 @@ TEST(WorkSharing, LargestSetWhicheverThreadSearchedWhichPart)
     EXPECT_GT(handed_over, 0);
 }
 
-// A graph found by the fuzz target, whose search with a size to beat from
-// the greedy start lists one branch at the root: the searcher that started
-// the search then goes down alone, with no thread serving the team, and
-// handing work over at every node once lost every task it handed over (5
-// found against alpha 6).
+// A graph found by the fuzz target, whose search lists one branch at the
+// root: the searcher that started the search then goes down alone, with no
+// thread serving the team, and handing work over at every node it once
+// lost every task it handed over (5 found against alpha 6).
 TEST(WorkSharing, NothingIsLostWhereTheRootHasOneBranch)
 {
     const edge_pairs edges = {{1, 2},   {2, 3},  {3, 4},  {5, 9}, {5, 6},  {6, 7},  {3, 8},  {8, 9},  {9, 10}, {10, 11},
