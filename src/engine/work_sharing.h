@@ -17,7 +17,9 @@
 // Invariants: a worker is used by one task at a time (taken from the pool,
 // given back); the team's node count is only added to; every set the
 // search has still to consider lies in a task waiting, a task running, or
-// a loop not handed over.
+// a loop not handed over. Only a worker hands over: the searcher that
+// started the search goes on alone below a root with one branch, where no
+// thread would take what it queued.
 //
 // On many cores each waiting thread is served by whichever worker meets it
 // first, with the largest piece that worker has left, so the work spreads
