@@ -1,14 +1,6 @@
 // The command-line tests' runner (cli_support.h).
 #include "cli_support.h"
 
-std::string read_all(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs the program in dir with the given arguments and standard input.
 // address_space, when not 0, is the run's RLIMIT_AS in bytes.
 run_result run_program(const fs::path &dir, const std::vector<std::string> &args, const char *stdout_path,
@@ -45,13 +37,7 @@ run_result run_program(const fs::path &dir, const std::vector<std::string> &args
         const rlimit limit{address_space, address_space};
         if (address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(123);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(HUEWEAVER_BINARY));
-        for (const auto &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(HUEWEAVER_BINARY, argv.data());
-        _exit(122);
+        exec_program(args);
     }
     if (pipe_ends[0] >= 0)
         close(pipe_ends[0]);

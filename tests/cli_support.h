@@ -29,6 +29,7 @@
 #include <lzma.h>
 #include "colouring_checker.h"
 #include "compress.h"
+#include "program_exec.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +38,6 @@ struct run_result {
     std::string err;
     int status; // exit status, or 1000 + signal number
 };
-
-std::string read_all(const fs::path &path);
 
 // What a run's standard input is.
 struct input {

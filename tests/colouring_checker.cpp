@@ -27,11 +27,13 @@ std::string check_colouring(int n, const edge_pairs &edges, const node_classes &
     return "";
 }
 
-std::string check_greedy_maximum(int n, const edge_pairs &edges, const node_classes &classes)
+std::string check_greedy_maximum(int n, const edge_pairs &edges, const node_classes &classes, size_oracle largest)
 {
+    if (largest == nullptr)
+        largest = brute_max_independent;
     std::vector<bool> left(static_cast<size_t>(n), true);
     for (size_t c = 0; c < classes.size(); ++c) {
-        int best = brute_max_independent(n, edges, left);
+        int best = largest(n, edges, left);
         if (static_cast<int>(classes[c].size()) != best)
             return "class " + std::to_string(c + 1) + " has " + std::to_string(classes[c].size()) +
                 " nodes, a largest independent set of what was left has " + std::to_string(best);

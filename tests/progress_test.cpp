@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "program_exec.h"
 #include "progress.h"
 
 namespace {
@@ -45,14 +46,6 @@ struct terminal_run {
 // How a run is ended early: not at all, by a Control-C typed on the terminal,
 // or by SIGTERM; either as soon as the first status line is complete.
 enum class ending { none, control_c, sigterm };
-
-std::string read_all(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the program in dir with a pseudo-terminal of the given width as its
 // controlling terminal; standard input is /dev/null. delay is the value of
@@ -97,13 +90,7 @@ terminal_run run_on_terminal(const fs::path &dir, const std::vector<std::string>
             if (fd < 0 || dup2(fd, 2) != 2)
                 _exit(121);
         }
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(HUEWEAVER_BINARY));
-        for (const auto &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(HUEWEAVER_BINARY, argv.data());
-        _exit(122);
+        exec_program(args);
     }
     terminal_run result{};
     if (child < 0) {

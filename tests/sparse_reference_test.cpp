@@ -195,16 +195,10 @@ std::string first_difference(const node_classes &solver, const node_classes &ref
 // class took, by the reference's size oracle; else the first that is not.
 std::string check_classes_maximum(const test_graph &g, const node_classes &classes)
 {
-    std::vector<bool> left(static_cast<size_t>(g.n), true);
-    for (size_t c = 0; c < classes.size(); ++c) {
-        int best = reference_max_independent(g.n, g.edges, left);
-        if (static_cast<int>(classes[c].size()) != best)
-            return "class " + std::to_string(c + 1) + " has " + std::to_string(classes[c].size()) +
-                " nodes, a largest independent set of what was left has " + std::to_string(best);
-        for (int v : classes[c])
-            left[v - 1] = false;
-    }
-    return "";
+    return check_greedy_maximum(g.n, g.edges, classes,
+                                [](int n, const edge_pairs &edges, const std::vector<bool> &left) {
+                                    return reference_max_independent(n, edges, left);
+                                });
 }
 
 // ---- The reference itself ---------------------------------------------------
