@@ -1,10 +1,11 @@
-// Tests of the engine against references written here: a literal walk
-// through the enumeration order for small graphs, and the brute-force
-// largest set (brute_force.h) on mid-sized ones. Every check runs under each
-// engine setup of engine_setups.h, one test per setup, so that every path --
-// the dense search's own tie-break, the sparse tie-break, each reduction
-// alone and all together, the matching for bipartite parts, the threads --
-// meets the same references, and a failure names its setup.
+// Tests of the engine against the references its tests share
+// (engine_checks.h): a literal walk through the enumeration order for small
+// graphs, and the brute-force largest set (brute_force.h) on mid-sized ones.
+// Every check runs under each engine setup of engine_setups.h, one test per
+// setup, so that every path -- the dense search's own tie-break, the sparse
+// tie-break, each reduction alone and all together, the matching for
+// bipartite parts, the threads -- meets the same references, and a failure
+// names its setup.
 #include "brute_force.h"
 #include "engine_checks.h"
 #include "graph_view.h"
