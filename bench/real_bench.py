@@ -43,7 +43,8 @@ import statistics
 import sys
 import tempfile
 
-from sparse_bench import run_once  # the capped, timed run of one command
+sys.dont_write_bytecode = True  # no __pycache__ left in bench/ by the import below
+from bench_runs import run_once  # noqa: E402  (the capped, timed run of one command)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
