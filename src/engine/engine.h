@@ -139,8 +139,10 @@
 // why it is set as it is), engine.cpp (which path a class takes), and the
 // header of the part at hand: each says what it owns, what it borrows and
 // its invariant. The tests of each part against brute force are in
-// tests/dense_search_test.cpp and tests/engine_test.cpp; tests/engine_setups.h
-// lists the setups every test runs the engine under.
+// tests/dense_search_test.cpp, tests/engine_test.cpp (against the
+// enumeration) and tests/engine_paths_test.cpp (the exact solver's contract,
+// forced routings); tests/engine_setups.h lists the setups every test runs
+// the engine under.
 //
 // Routing, per class: up to a few thousand candidates, the largest size
 // comes from exact_mis (or, on dense or irreducible graphs, from the bitset
