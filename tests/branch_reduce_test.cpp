@@ -6,6 +6,7 @@
 #include "branch_graph.h"
 #include "brute_force.h"
 #include "branch_reduce.h"
+#include "exact_answer.h"
 #include "exact_mis.h"
 #include "graph_view.h"
 #include "test_graphs.h"
@@ -277,19 +278,9 @@ void check_contract(int n, const edge_list &edges, const engine_options &options
             const int size = branch_reduce_maximum(g, lower, stop_at, out, env, stats);
             if (total != nullptr)
                 add_stats(*total, stats);
-            if (lower >= alpha) {
-                ASSERT_EQ(size, lower);
-                ASSERT_TRUE(out.empty());
-                continue;
-            }
-            ASSERT_EQ(size, alpha);
-            ASSERT_EQ(static_cast<int>(out.size()), alpha);
-            std::uint32_t set = 0;
-            for (int v : out)
-                set |= std::uint32_t{1} << v;
-            ASSERT_EQ(std::popcount(set), alpha);
-            for (int v : out)
-                ASSERT_EQ(adj[v] & set, 0u);
+            check_exact_answer(adj, alpha, lower, size, out);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
 }
 

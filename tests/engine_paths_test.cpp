@@ -6,6 +6,7 @@
 // the paths they rely on are taken at all.
 #include "brute_force.h"
 #include "engine_checks.h"
+#include "exact_answer.h"
 #include "graph_view.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,9 @@ void check_exact_contract(int n, const edge_pairs &edges, const engine_options &
             env.options = options;
             std::vector<int> out;
             const int size = exact_maximum(g, lower, stop_at, out, env, stats);
-            if (lower >= alpha) {
-                ASSERT_EQ(size, lower);
-                ASSERT_TRUE(out.empty());
-                continue;
-            }
-            ASSERT_EQ(size, alpha);
-            ASSERT_EQ(static_cast<int>(out.size()), alpha);
-            vertex_mask set = 0;
-            for (int v : out)
-                set |= vertex_mask{1} << v;
-            ASSERT_EQ(std::popcount(set), alpha);
-            for (int v : out)
-                ASSERT_EQ(adj[v] & set, 0u);
+            check_exact_answer(adj, alpha, lower, size, out);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
 }
 
