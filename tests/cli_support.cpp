@@ -1,8 +1,6 @@
 // The command-line tests' runner (cli_support.h).
 #include "cli_support.h"
 
-// Runs the program in dir with the given arguments and standard input.
-// address_space, when not 0, is the run's RLIMIT_AS in bytes.
 run_result run_program(const fs::path &dir, const std::vector<std::string> &args, const char *stdout_path,
                        const input &stdin_from, rlim_t address_space)
 {
@@ -62,7 +60,6 @@ std::string invalid(const std::string &reason, const std::string &path)
     return "loading data ... Invalid data file (" + path + "): " + reason + "\n";
 }
 
-// The classes of a report, or nothing when the report is malformed.
 std::optional<node_classes> parse_report(const std::string &out, int n)
 {
     std::istringstream lines(out);

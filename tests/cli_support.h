@@ -51,24 +51,8 @@ struct input {
 run_result run_program(const fs::path &dir, const std::vector<std::string> &args, const char *stdout_path = nullptr,
                        const input &stdin_from = {}, rlim_t address_space = 0);
 
-// Each test runs in a fresh directory of its own under /tmp.
-class Cli : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/hueweaver-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(const std::string &name, const std::string &contents)
-    {
-        std::ofstream(dir / name, std::ios::binary) << contents;
-    }
-
-    fs::path dir;
-};
+// Each test runs in a fresh directory of its own (program_exec.h).
+class Cli : public program_dir_test {};
 
 // The program's first lines for a graph of four nodes, and its refusal of a
 // file.

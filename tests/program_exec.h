@@ -1,9 +1,13 @@
-// What both kinds of command-line test do with the program itself: start it
-// in a child that has set up its streams, and read back a file it wrote.
-// HUEWEAVER_BINARY, the program's path, is given by the build.
+// What both kinds of command-line test do with the program itself: give each
+// test a directory of its own, start the program in a child that has set up
+// its streams, and read back a file it wrote. HUEWEAVER_BINARY, the
+// program's path, is given by the build.
 #ifndef HUEWEAVER_TESTS_PROGRAM_EXEC_H
 #define HUEWEAVER_TESTS_PROGRAM_EXEC_H
 
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +15,26 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// Each test runs in a fresh directory of its own under /tmp, removed after
+// it; write puts a file there.
+class program_dir_test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hueweaver-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void write(const std::string &name, const std::string &contents)
+    {
+        std::ofstream(dir / name, std::ios::binary) << contents;
+    }
+
+    std::filesystem::path dir;
+};
 
 // The whole file, or "" when it can't be read.
 inline std::string read_all(const std::filesystem::path &path)

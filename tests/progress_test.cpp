@@ -315,21 +315,9 @@ std::string random_graph(int n, unsigned percent, unsigned seed)
     return text;
 }
 
-class Progress : public testing::Test {
+// Each test runs in a fresh directory of its own (program_exec.h).
+class Progress : public program_dir_test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/hueweaver-progress-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(const std::string &name, const std::string &contents)
-    {
-        std::ofstream(dir / name, std::ios::binary) << contents;
-    }
-
     // The report of a run with neither stream on the terminal; its standard
     // error must stay empty even with the display asked for at once.
     std::string report(const std::string &name)
@@ -341,8 +329,6 @@ protected:
         EXPECT_EQ(plain.terminal, "");
         return plain.out;
     }
-
-    fs::path dir;
 };
 
 // A graph of a few hundred nodes that keeps the search busy for a while,
