@@ -247,7 +247,8 @@ int main(int argc, char **argv)
                     "searches %lld (yes %lld, %lld vertices, largest component %d), exact calls %lld: "
                     "kernel %lld of %lld vertices, bipartite %lld, bitset searches %lld "
                     "(largest %d, %lld nodes), branch nodes %lld, dense nodes %lld, clique LPs %lld (settled %lld, "
-                    "%lld vertices fixed), local searches %lld (better %lld), kernels asked of clauses %lld "
+                    "%lld vertices fixed; branched %lld, decided %lld, %lld nodes), local searches %lld (better %lld), "
+                    "kernels asked of clauses %lld "
                     "(settled %lld, %lld conflicts)%s\n",
                     classes, size, seconds, st.dense ? "dense" : "sparse", st.sparse.decisions, st.sparse.loose,
                     st.sparse.disagreements, st.sparse.swaps, st.sparse.closures, st.sparse.closures_yes,
@@ -256,7 +257,8 @@ int main(int argc, char **argv)
                     st.sparse.exact.vertices, st.sparse.exact.bipartite, st.sparse.exact.searches,
                     st.sparse.exact.largest_search, st.sparse.exact.search_nodes, st.sparse.exact.branch_nodes,
                     st.dense_search.size_nodes + st.dense_search.order_nodes, st.sparse.exact.lp_calls,
-                    st.sparse.exact.lp_settled, st.sparse.exact.lp_fixed, st.sparse.exact.local_searches,
+                    st.sparse.exact.lp_settled, st.sparse.exact.lp_fixed, st.sparse.exact.lp_branches,
+                    st.sparse.exact.lp_branch_decided, st.sparse.exact.lp_branch_nodes, st.sparse.exact.local_searches,
                     st.sparse.exact.local_search_wins, st.sparse.exact.cover_sats, st.sparse.exact.cover_sat_settled,
                     st.sparse.exact.cover_sat_conflicts, st.dense_gave_up ? " (dense gave up)" : "");
             if (verbose && st.sparse.logged > 0)

@@ -266,6 +266,70 @@ TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
     EXPECT_GT(warm, 20); // most added rows did move the basis
 }
 
+// Variables fixed at zero and released again, in the last-in first-out
+// order of a branch and bound, on one tableau: after every change its solve
+// reaches the optimum of the LP without the fixed variables, solved from
+// scratch (their columns given a row of their own with right-hand side 0),
+// and keeps every fixed variable at zero.
+TEST(LpTableau, FixingsAndReleasesReachTheOptimumWithoutTheFixedVariables)
+{
+    std::mt19937 rng(20270104);
+    int moved = 0;
+    for (int n : {3, 8, 20, 40}) {
+        for (int extra : {0, 10, 60}) {
+            for (int rep = 0; rep < 4; ++rep) {
+                const packing_lp lp = random_packing(rng, n, extra);
+                lp_tableau t(n);
+                for (std::size_t i = 0; i < lp.rows.size(); ++i)
+                    t.add_row(lp.rows[i], lp.b[i]);
+                ASSERT_TRUE(t.solve());
+                std::vector<int> stack;
+                std::uniform_int_distribution<int> var(0, n - 1), coin(0, 2);
+                for (int step = 0; step < 30; ++step) {
+                    if (!stack.empty() && (coin(rng) == 0 || static_cast<int>(stack.size()) == n)) {
+                        t.release(stack.back());
+                        stack.pop_back();
+                    } else {
+                        const int j = var(rng);
+                        if (t.fixed(j))
+                            continue;
+                        t.fix_zero(j);
+                        stack.push_back(j);
+                    }
+                    SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
+                                 std::to_string(rep) + ", step " + std::to_string(step));
+                    const long long before = t.pivots();
+                    ASSERT_TRUE(t.solve());
+                    moved += t.pivots() > before;
+                    std::vector<double> x;
+                    t.primal(x);
+                    double value = 0;
+                    for (int j = 0; j < n; ++j) {
+                        if (t.fixed(j)) {
+                            EXPECT_NEAR(x[static_cast<std::size_t>(j)], 0.0, 1e-9) << "x" << j;
+                        }
+                        value += x[static_cast<std::size_t>(j)];
+                    }
+                    packing_lp without = lp;
+                    for (int j : stack) {
+                        without.rows.push_back({j});
+                        without.b.push_back(0.0);
+                    }
+                    lp_tableau scratch(n);
+                    for (std::size_t i = 0; i < without.rows.size(); ++i)
+                        scratch.add_row(without.rows[i], without.b[i]);
+                    ASSERT_TRUE(scratch.solve());
+                    std::vector<double> xs, ys;
+                    scratch.primal(xs);
+                    scratch.duals(ys);
+                    EXPECT_NEAR(value, check_optimal(without, xs, ys), 1e-6);
+                }
+            }
+        }
+    }
+    EXPECT_GT(moved, 200); // most changes did move the basis
+}
+
 // The dual as a weight bound for the bitset search (dense_search.h): every
 // node of the search drops what the bound rules out, and the answers must
 // still be exact, whatever the size to beat. With it to beat alpha - 1, the

@@ -169,6 +169,14 @@ inline engine_options set(engine_options o, int engine_options::*field, int valu
     return o;
 }
 
+// The LP's branch and bound (lp_branch.h) on every question that gets the
+// clique LP, even on one thread, where it goes first.
+inline engine_options lp_branch_first(engine_options o)
+{
+    o.lp_branch = lp_branch_rule::always;
+    return o;
+}
+
 // Every class's graph asked of the clause search whole, however far its
 // partition is from a greedy set, and however small the graph or its
 // kernels (cover_sat.h).
@@ -275,6 +283,15 @@ inline const std::vector<engine_setup> &engine_setups()
         {"sparse_branching_without_reductions_on_8_threads",
          on_threads(branching(sparse(false, false, false, false)), 8, 0), e},
         {"sparse_clique_lp_on_every_question", with_lp(sparse(true, true, true, true)), e | f},
+        // The LP's branch and bound on every question that gets the LP:
+        // first, on one thread, and with a budget of two nodes, so that
+        // most questions go on to the fixing after it; and raced against
+        // the fixing on two threads.
+        {"sparse_clique_lp_branch_and_bound_first", lp_branch_first(with_lp(sparse(true, true, true, true))), e | f},
+        {"sparse_clique_lp_branch_and_bound_over_budget_after_2_nodes",
+         set(lp_branch_first(with_lp(sparse(true, true, true, true))), &engine_options::lp_branch_nodes, 2), e | f},
+        {"sparse_clique_lp_raced_against_its_branch_and_bound_on_2_threads",
+         on_threads(with_lp(sparse(true, true, true, true)), 2, 0), e | f | t},
         {"sparse_clique_lp_without_reductions_or_local_search_on_2_threads",
          on_threads(set(with_lp(sparse(false, false, false, false)), &engine_options::local_search_steps, 0), 2, 0),
          e | t},

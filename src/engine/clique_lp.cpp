@@ -214,7 +214,7 @@ bool clique_lp_applies(const csr_graph &g, int max_vertices)
 // The tableau of the first solve takes the cuts as rows of its own and goes
 // on from its optimal basis; should that fail (rounding, the pivot cap),
 // the LP is solved again from the slack basis with every row.
-bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_model *keep)
 {
     const int n = g.size;
     adjacency a;
@@ -263,5 +263,9 @@ bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out)
         add_rows(before);
     }
     out = std::move(best);
+    if (keep != nullptr) {
+        keep->rows = std::move(rows);
+        keep->tableau = std::move(tab);
+    }
     return true;
 }

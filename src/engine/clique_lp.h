@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graph_view.h"
+#include "lp_tableau.h"
 
 // A dual solution of the clique LP of one graph, made feasible, with what it
 // proves. For weights y_K >= 0 let cover_v be the sum of y_K over the cliques
@@ -42,14 +43,24 @@ struct lp_dual {
     std::vector<double> most_without;
 };
 
+// A solved clique LP kept for a branch and bound on it (lp_branch.h): the
+// rows in the order added to the tableau (each a clique of g, ascending),
+// and the tableau at the optimum of the last round.
+struct clique_lp_model {
+    std::vector<std::vector<int>> rows;
+    lp_tableau tableau{0};
+};
+
 // Solves the clique LP of g over a family of cliques: cliques covering every
 // edge, grown greedily, then a round of cliques that the primal optimum
 // violates, the LP solved by the simplex method before and after.
 // Returns false, leaving out unchanged, when g has more vertices than
 // max_vertices or its edges take more than three cliques per vertex to
 // cover (the simplex tableau grows with the vertices times the cliques, and
-// many small cliques make a weak LP). Deterministic. Throws std::bad_alloc.
-bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out);
+// many small cliques make a weak LP). With keep, the rows and the tableau
+// are left there (and keep is untouched on a refusal). Deterministic.
+// Throws std::bad_alloc.
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_model *keep = nullptr);
 
 // Whether clique_lp would solve g rather than refuse it: the cheap part of
 // its work (the covering family), for callers that would spend effort

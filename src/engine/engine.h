@@ -59,7 +59,9 @@
 //                 exact_lp_fixing: a question the bitset search doesn't
 //                 settle soon gets a local-search incumbent, then the
 //                 clique LP, whose reduced costs drop and force vertices,
-//                 and prune every node of the search that follows;
+//                 and prune every node of the search that follows; with
+//                 two threads a branch and bound on that LP (lp_branch)
+//                 races it, the first to decide answering;
 //                 exact_branching: the older branching on induced copies
 //                 (the first branch node's subtrees on the threads,
 //                 sharing an incumbent), when the branch and reduce is off
@@ -92,6 +94,9 @@
 //                 the simplex method (lp_tableau: its cuts taken on from
 //                 the optimal basis by the dual simplex), turned into a
 //                 bound that holds for any weights
+//   lp_branch     branch and bound with that LP at every node, on one
+//                 tableau whose variables are fixed at zero and released
+//                 in place
 //   fractional_cover the same dual lowered by subgradient steps, without
 //                 a tableau: for the branch and reduce's nodes, on kernels
 //                 of thousands of vertices, each node starting from the

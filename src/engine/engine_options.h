@@ -33,6 +33,13 @@ enum class clique_order_rule { never, measured, always };
 // (tests, to reach every path of it whatever the timing).
 enum class speculation_rule { never, with_threads, always };
 
+// When a question that gets the clique LP is also given a branch and bound
+// on it (lp_branch.h), raced against the LP's fixing: never, when the
+// options allow two threads or more, or always, even on one thread, where
+// the branch and bound goes first within its budget (tests, to reach it
+// whatever the threads). See exact_lp_fixing.cpp.
+enum class lp_branch_rule { never, with_threads, always };
+
 // Which rules the kernel's reduce() applies; tests switch them off one by
 // one to reach every path of the searches with and without them.
 struct reduction_rules {
@@ -128,6 +135,11 @@ struct engine_options {
     int lp_vertices = 200;
     int lp_max_vertices = 1024;
     long long lp_after_nodes = 1000;
+    // ... and, as lp_branch says, a branch and bound on that LP of at most
+    // lp_branch_nodes nodes (lp_branch.h) raced against the reduced costs'
+    // fixing. MEASURED_LP_BRANCH
+    lp_branch_rule lp_branch = lp_branch_rule::with_threads;
+    long long lp_branch_nodes = 2000;
     // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78
     // take 10,000 (about 20 ms on 450 nodes).
     long long local_search_steps = 10000;
@@ -441,6 +453,20 @@ struct search_env {
     // settled (class_maximum, exact_mis.h): the later classes, subgraphs of
     // it, are not asked.
     std::atomic<bool> class_clauses_refused{false};
+    // The races of the LP's branch and bound against its fixing
+    // (exact_lp_fixing.cpp): how many in a row the branch and bound has
+    // lost, and the questions to go without a race before the next one.
+    std::atomic<int> lp_branch_lost{0};
+    std::atomic<int> lp_branch_wait{0};
+    // When set and true, the bitset searches of this environment give up
+    // by throwing search_abandoned (checked every 1,024 nodes): the losing
+    // side of a race (exact_lp_fixing.cpp). Set only in an environment of
+    // the race's own.
+    const std::atomic<bool> *abandon = nullptr;
 };
+
+// Thrown by a bitset search whose environment's abandon flag is set; caught
+// only where the flag was raised.
+struct search_abandoned {};
 
 #endif

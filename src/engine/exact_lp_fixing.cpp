@@ -1,6 +1,7 @@
 // The clique LP's reduced-cost fixing for the exact solver's questions
 // that the bitset search does not settle soon (exact_solver.h).
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "clique_lp.h"
@@ -8,6 +9,7 @@
 #include "exact_solver.h"
 #include "kernel.h"
 #include "local_search.h"
+#include "lp_branch.h"
 #include "parallel.h"
 
 namespace {
@@ -36,9 +38,12 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
     std::vector<int> incumbent;
     int found = 0;
     lp_dual dual;
+    clique_lp_model model;
+    const int race_threads = lp_branch_threads();
+    clique_lp_model *keep = race_threads > 0 ? &model : nullptr;
     int lp = 0; // 1: dual holds g's LP; -1: clique_lp refused g; 0: not solved yet
     const auto search = [&] { found = local_search_set(g, options_.local_search_steps, stop_at, incumbent); };
-    const auto solve_lp = [&] { lp = clique_lp(g, options_.lp_max_vertices, dual) ? 1 : -1; };
+    const auto solve_lp = [&] { lp = clique_lp(g, options_.lp_max_vertices, dual, keep) ? 1 : -1; };
     ++stats_.local_searches;
     if (threads_to_use(options_.threads) >= 2 && !inside_parallel_work())
         parallel_for_each(2, 2, [&](int i) {
@@ -62,7 +67,11 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
     }
     if (beat >= 1 && lp == 0)
         solve_lp();
-    int size = beat >= 1 && lp > 0 ? lp_fix(g, dual, beat, stop_at, out) : -1;
+    int size = -1;
+    if (beat >= 1 && lp > 0)
+        size = keep != nullptr && dual.bound >= beat + 1 - 1e-7
+            ? branch_or_fix(g, model, dual, beat, stop_at, out, race_threads)
+            : lp_fix(g, dual, beat, stop_at, out);
     if (size < 0)
         size = dense_maximum(g, env_, beat, stop_at, out, &stats_.search_nodes);
     if (size > beat)
@@ -71,6 +80,122 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
     // nothing beats lower).
     out.swap(incumbent);
     return beat;
+}
+
+// The threads a question's race of the LP's branch and bound against its
+// fixing runs on (branch_or_fix), by engine_options::lp_branch: 0 for no
+// race, 1 for the branch and bound first and the fixing after it, 2 for
+// both at once. With threads, a branch and bound that has lost three races
+// in a row sits out the next question, then 2, 4, ... up to 1,024 (a win
+// starts the count again): on le450_25c it won 2 of its 27 races, and
+// every race it loses costs the fixing's search its second thread.
+int exact_solver::lp_branch_threads()
+{
+    const bool threads = threads_to_use(options_.threads) >= 2;
+    if (options_.lp_branch == lp_branch_rule::never || (options_.lp_branch == lp_branch_rule::with_threads && !threads))
+        return 0;
+    if (options_.lp_branch == lp_branch_rule::with_threads) {
+        int wait = env_.lp_branch_wait.load(std::memory_order_relaxed);
+        while (wait > 0 && !env_.lp_branch_wait.compare_exchange_weak(wait, wait - 1, std::memory_order_relaxed)) {
+        }
+        if (wait > 0)
+            return 0;
+    }
+    return threads && !inside_parallel_work() ? 2 : 1;
+}
+
+// Counts a race's outcome for lp_branch_threads.
+void exact_solver::count_race(bool branch_won)
+{
+    if (branch_won) {
+        env_.lp_branch_lost.store(0, std::memory_order_relaxed);
+        return;
+    }
+    const int lost = env_.lp_branch_lost.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (lost >= 3)
+        env_.lp_branch_wait.store(1 << std::min(lost - 3, 10), std::memory_order_relaxed);
+}
+
+// lp_fix's contract, the question raced between the LP's branch and bound
+// (lp_branch.h) and lp_fix itself on `threads` threads, the first to decide
+// giving the answer. Neither wins everywhere (one thread, each question of
+// the whole colourings timed both ways):
+//  - le450_15a: after the fixing, no bitset search of its first class's
+//    questions ended within ten minutes; the branch and bound decides each
+//    in 0.1 to 2 s (200 to 1,000 nodes);
+//  - le450_15b: the branch and bound is the faster on 12 of its 16
+//    questions (a question of 370 vertices: 0.30 s against 3.8 s);
+//  - le450_25c: the fixing is 2 to 10 times as fast on all but the first
+//    (393 vertices: 7.3 s against 17.0 s), where it took 19 s against 10;
+//  - le450_25d: the fixing colours it in about 25 s, the branch and bound's
+//    first class alone took 148 s.
+// No measure taken before either starts told them apart, so both run: the
+// loser is abandoned (its flag read at every branch node, and every 1,024
+// bitset nodes through an environment of its own), and its work is lost.
+// On one thread the branch and bound goes first within lp_branch_nodes and
+// the fixing takes over when it has not decided. Both sides are exact, so
+// the size is the same whichever wins; only the set in out may differ, and
+// the tie-break's decisions depend on sizes alone.
+int exact_solver::branch_or_fix(const csr_graph &g, clique_lp_model &model, const lp_dual &dual, int lower, int stop_at,
+                                std::vector<int> &out, int threads)
+{
+    std::atomic<int> winner{-1};
+    std::atomic<bool> abandon_branch{false};
+    std::atomic<bool> abandon_fix{false};
+    int sizes[2] = {-1, -1};
+    std::vector<int> sets[2];
+    lp_branch_stats branch;
+    exact_stats fix_stats;
+    search_env fix_env;
+    fix_env.options = options_;
+    fix_env.nodes_spent = env_.nodes_spent.load(std::memory_order_relaxed);
+    fix_env.class_clauses_refused = env_.class_clauses_refused.load(std::memory_order_relaxed);
+    fix_env.abandon = &abandon_fix;
+    const long long nodes_before = fix_env.nodes_spent.load(std::memory_order_relaxed);
+    const auto finished = [&](int side, std::atomic<bool> &other) {
+        int none = -1;
+        if (winner.compare_exchange_strong(none, side))
+            other.store(true, std::memory_order_relaxed);
+    };
+    parallel_for_each(threads, 2, [&](int side) {
+        if (winner.load() >= 0)
+            return;
+        // A side that fails (memory) stops the other, so that the failure
+        // reaches the caller at once.
+        if (side == 0) {
+            try {
+                sizes[0] = lp_branch_maximum(g, model, lower, stop_at, options_.lp_branch_nodes, sets[0], branch,
+                                             &abandon_branch);
+            } catch (...) {
+                abandon_fix.store(true);
+                throw;
+            }
+            if (sizes[0] >= 0)
+                finished(0, abandon_fix);
+            return;
+        }
+        try {
+            exact_solver fixer(fix_env, fix_stats);
+            fixer.depth_ = depth_;
+            fixer.lp_depth_ = lp_depth_;
+            sizes[1] = fixer.lp_fix(g, dual, lower, stop_at, sets[1]);
+            finished(1, abandon_branch);
+        } catch (const search_abandoned &) {
+        } catch (...) {
+            abandon_branch.store(true);
+            throw;
+        }
+    });
+    add_stats(stats_, fix_stats);
+    env_.nodes_spent.fetch_add(fix_env.nodes_spent.load(std::memory_order_relaxed) - nodes_before,
+                               std::memory_order_relaxed);
+    ++stats_.lp_branches;
+    stats_.lp_branch_nodes += branch.nodes;
+    const int w = winner.load();
+    stats_.lp_branch_decided += w == 0;
+    count_race(w == 0);
+    out.swap(sets[w]);
+    return sizes[w];
 }
 
 // solve's contract for g (lower >= -1), given `weights`, a weight_bound on

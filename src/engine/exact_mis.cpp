@@ -220,6 +220,9 @@ void add_stats(exact_stats &to, const exact_stats &from)
     to.lp_calls += from.lp_calls;
     to.lp_settled += from.lp_settled;
     to.lp_fixed += from.lp_fixed;
+    to.lp_branches += from.lp_branches;
+    to.lp_branch_decided += from.lp_branch_decided;
+    to.lp_branch_nodes += from.lp_branch_nodes;
     to.local_searches += from.local_searches;
     to.local_search_wins += from.local_search_wins;
     to.branch_rules += from.branch_rules;

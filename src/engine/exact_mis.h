@@ -34,6 +34,9 @@ struct exact_stats {
     long long lp_calls = 0;          // clique LPs solved
     long long lp_settled = 0;        // of them, bound at most the size to beat
     long long lp_fixed = 0;          // vertices dropped or forced by reduced costs
+    long long lp_branches = 0;       // branch and bounds on a clique LP
+    long long lp_branch_decided = 0; // of them, decided within their budget
+    long long lp_branch_nodes = 0;   // their nodes
     long long local_searches = 0;    // local searches run before an LP
     long long local_search_wins = 0; // of them, beat the size asked about
     branch_rule_stats branch_rules;  // what branch_reduce's rules did

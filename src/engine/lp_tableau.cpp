@@ -1,6 +1,7 @@
 #include "lp_tableau.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -32,7 +33,7 @@ void eliminate(double *row, const double *pivot_row, double f, int n)
 
 } // namespace
 
-lp_tableau::lp_tableau(int n) : n_(n), d_(at(n), 1.0), nonbasic_(at(n)), where_(at(n))
+lp_tableau::lp_tableau(int n) : n_(n), d_(at(n), 1.0), nonbasic_(at(n)), where_(at(n)), fixed_(at(n), 0)
 {
     for (int j = 0; j < n; ++j) {
         nonbasic_[at(j)] = j;
@@ -98,34 +99,44 @@ void lp_tableau::pivot(int r, int e, bool clamp)
     where_[at(nonbasic_[at(e)])] = -1 - e;
 }
 
-// The dual simplex: the row of the most negative right-hand side leaves;
-// the column enters whose reduced cost over the row's (negative) element
-// is least, so that every reduced cost stays <= 0 (ties to the largest
-// element, for stability).
+// The dual simplex: the most infeasible row leaves, that of the most
+// negative right-hand side or of a fixed variable above zero; the column
+// enters whose reduced cost over the row's element (negative for the
+// first kind, positive for the second, so that the leaving variable goes to
+// zero) is least in size, so that every reduced cost stays <= 0 (ties to
+// the largest element, for stability).
 bool lp_tableau::dual_phase(long long cap)
 {
     for (long long k = 0;; ++k) {
         int r = -1;
-        for (int i = 0; i < rows(); ++i)
-            if (rhs_[at(i)] < -tolerance && (r < 0 || rhs_[at(i)] < rhs_[at(r)]))
+        double worst = tolerance;
+        for (int i = 0; i < rows(); ++i) {
+            const double off = fixed_row(i) ? std::fabs(rhs_[at(i)]) : -rhs_[at(i)];
+            if (off > worst) {
+                worst = off;
                 r = i;
+            }
+        }
         if (r < 0)
             return true;
         if (k == cap)
             return false;
+        // s: the sign of the elements that can enter (-1: the row's value
+        // is below zero, +1: a fixed variable above it).
+        const double s = rhs_[at(r)] < 0 ? -1.0 : 1.0;
         const double *pr = row(r);
         int e = -1;
         double least = 0;
         for (int j = 0; j < n_; ++j)
-            if (pr[j] < -tolerance) {
-                const double ratio = std::max(0.0, d_[at(j)] / pr[j]);
+            if (s * pr[j] > tolerance && may_enter(j)) {
+                const double ratio = std::max(0.0, -d_[at(j)] / (s * pr[j]));
                 if (e < 0 || ratio < least) {
                     least = ratio;
                     e = j;
                 }
             }
         for (int j = 0; j < n_ && e >= 0; ++j)
-            if (pr[j] < pr[e] && std::max(0.0, d_[at(j)] / pr[j]) <= least + 1e-12)
+            if (s * pr[j] > s * pr[e] && may_enter(j) && std::max(0.0, -d_[at(j)] / (s * pr[j])) <= least + 1e-12)
                 e = j;
         if (e < 0)
             return false;
@@ -134,13 +145,15 @@ bool lp_tableau::dual_phase(long long cap)
 }
 
 // The primal simplex, Dantzig's rule; the ratio test takes, among the rows
-// within a hair of the least ratio, the largest pivot element.
+// within a hair of the least ratio, the largest pivot element. A fixed
+// variable still basic (at zero: the dual phase is done) blocks the
+// entering one at once whichever way it would move, and leaves.
 bool lp_tableau::primal_phase(long long cap)
 {
     for (long long k = 0;; ++k) {
         int e = -1;
         for (int j = 0; j < n_; ++j)
-            if (d_[at(j)] > tolerance && (e < 0 || d_[at(j)] > d_[at(e)]))
+            if (d_[at(j)] > tolerance && may_enter(j) && (e < 0 || d_[at(j)] > d_[at(e)]))
                 e = j;
         if (e < 0)
             return true;
@@ -150,8 +163,10 @@ bool lp_tableau::primal_phase(long long cap)
         int r = -1;
         for (int i = 0; i < rows(); ++i) {
             const double a = row(i)[e];
-            if (a > tolerance && (r < 0 || rhs_[at(i)] / a < least)) {
-                least = rhs_[at(i)] / a;
+            const bool blocks = fixed_row(i) ? std::fabs(a) > tolerance : a > tolerance;
+            const double ratio = std::max(0.0, rhs_[at(i)]) / std::fabs(a);
+            if (blocks && (r < 0 || ratio < least)) {
+                least = ratio;
                 r = i;
             }
         }
@@ -159,10 +174,13 @@ bool lp_tableau::primal_phase(long long cap)
             return false; // unbounded: impossible with every variable in some row
         for (int i = 0; i < rows(); ++i) {
             const double a = row(i)[e];
-            if (a > row(r)[e] && rhs_[at(i)] / a <= least + 1e-12)
+            const bool blocks = fixed_row(i) ? std::fabs(a) > tolerance : a > tolerance;
+            if (blocks && std::fabs(a) > std::fabs(row(r)[e]) &&
+                std::max(0.0, rhs_[at(i)]) / std::fabs(a) <= least + 1e-12)
                 r = i;
         }
         pivot(r, e, true);
+        rhs_[at(r)] = std::max(0.0, rhs_[at(r)]);
     }
 }
 

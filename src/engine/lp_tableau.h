@@ -18,11 +18,21 @@
 // cache, and a pivot of le450_15b's size (818 x 444) took 57 to 66 us on
 // two threads against 36 us on one.
 //
+// Variables can be fixed at zero and released again, for a branch and bound
+// on one tableau (lp_branch.h): a fixed variable never enters the basis,
+// and one that is basic when fixed is driven out by the next solve (the
+// dual simplex, its row counting as infeasible while its value is above
+// zero; Chvatal, "Linear Programming", ch. 10, on upper bounds). Releasing
+// changes no value, so the basis stays feasible and the next solve goes on
+// from it by the primal simplex. So a child of a branch node costs the
+// pivots between its LP and its parent's, and no copy of the tableau.
+//
 // Owns: the tableau, its right-hand sides, reduced costs and basis.
 // Invariants between calls: basic and nonbasic together hold every
 // variable once (x_j is j, the slack of row i is n + i); d[j] is the
 // reduced cost of the variable of column j; after a successful solve every
-// rhs >= 0 and every d[j] <= the tolerance.
+// rhs >= 0, every basic fixed variable is at zero (within the tolerance),
+// and every d[j] of a variable not fixed is <= the tolerance.
 #ifndef HUEWEAVER_ENGINE_LP_TABLEAU_H
 #define HUEWEAVER_ENGINE_LP_TABLEAU_H
 
@@ -45,6 +55,17 @@ public:
     // even then, so they still give a valid (weaker) bound.
     bool solve();
 
+    // Fixes x_j (0 <= j < n) at zero until released: the next solve keeps
+    // it there. Fixing a fixed variable or releasing a free one changes
+    // nothing.
+    void fix_zero(int j) { fixed_[static_cast<std::size_t>(j)] = 1; }
+    void release(int j) { fixed_[static_cast<std::size_t>(j)] = 0; }
+    bool fixed(int j) const { return fixed_[static_cast<std::size_t>(j)] != 0; }
+
+    // The variables; the rows so far.
+    int variables() const { return n_; }
+    int rows() const { return static_cast<int>(rhs_.size()); }
+
     // The current basis's x (n values).
     void primal(std::vector<double> &x) const;
 
@@ -56,7 +77,19 @@ public:
 
 private:
     double *row(int i) { return t_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n_); }
-    int rows() const { return static_cast<int>(rhs_.size()); }
+    const double *row(int i) const { return t_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n_); }
+    // Whether the variable in column j may enter the basis.
+    bool may_enter(int j) const
+    {
+        const int v = nonbasic_[static_cast<std::size_t>(j)];
+        return v >= n_ || fixed_[static_cast<std::size_t>(v)] == 0;
+    }
+    // Whether row i's basic variable is fixed at zero.
+    bool fixed_row(int i) const
+    {
+        const int v = basic_[static_cast<std::size_t>(i)];
+        return v < n_ && fixed_[static_cast<std::size_t>(v)] != 0;
+    }
 
     // A pivot on the row of basic variable r and the column of nonbasic e,
     // which trade places: the pivot row divided by its element, every
@@ -75,6 +108,7 @@ private:
     std::vector<int> nonbasic_; // per column
     // Where each variable is: the row holding it (>= 0) or -1 - its column.
     std::vector<int> where_;
+    std::vector<unsigned char> fixed_; // per variable x_j: fixed at zero
 };
 
 #endif

@@ -1,0 +1,233 @@
+// The branch and bound on the clique LP (lp_branch.h). One node:
+//
+//  1. Solve the LP with the node's vertices fixed at zero, on from the
+//     basis the last node left (the dual simplex drives newly fixed
+//     variables out; lp_tableau.h).
+//  2. Bound: the duals y of the clique rows, by clique_lp.h's inequality
+//     with the fixed vertices outside every set, give for every
+//     independent set S of the free vertices
+//         |S| <= sum_K y_K + sum over free v of max(0, 1 - cover_v)
+//                - sum over v in S of max(0, cover_v - 1),
+//     cover_v being the sum of y_K over the cliques holding v. That holds
+//     for any y >= 0, so rounding, a pivot cap or a stale basis only weaken
+//     it. The node is closed when the bound is below the size to beat.
+//  3. Reduced-cost fixing (the same inequality, vertex by vertex): a free
+//     vertex v whose sets are bounded below the size to beat by
+//     bound - max(0, cover_v - 1) is fixed at zero for the whole subtree.
+//  4. When the LP's x is integral on the free vertices, its ones are a set
+//     (checked against g's edges, not taken from the LP); it is kept when
+//     larger than the best, and the node must then be closed by its bound,
+//     which it is whenever the LP was solved exactly. A node that is not
+//     (rounding) ends the search undecided.
+//  5. Otherwise branch on the fractional vertex of largest
+//     min(x, 1 - x) times its degree (the lowest number among equals):
+//     first with it in (its free neighbours fixed at zero), then with it
+//     out (it fixed at zero). Taking in a vertex of many neighbours fixes
+//     many variables, so both children move the LP. Measured on the whole
+//     graphs' "nothing beats alpha" (nodes): le450_15a 183 nearest 1/2,
+//     141 this way; le450_25c 671 and 351; nearest 1 took 5,313 and 5,431.
+//
+// Every path fixes at least one more vertex per level, so the depth is at
+// most the vertices; the fixings of a node are undone as it returns, and
+// the tableau's basis goes on from wherever the last node left it.
+#include "lp_branch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+std::size_t at(int v) { return static_cast<std::size_t>(v); }
+
+// What a bound must fall below the size to beat by to close a node, as in
+// the root LP's fixing (exact_lp_fixing.cpp): rounding errors are far
+// smaller.
+constexpr double margin = 1e-7;
+
+// x within this of 0 or 1 counts as integral.
+constexpr double integral_within = 1e-6;
+
+class lp_search {
+public:
+    lp_search(const csr_graph &g, clique_lp_model &model, int lower, int stop_at, long long budget,
+              const std::atomic<bool> *abandon, lp_branch_stats &stats)
+        : g_(g), tab_(model.tableau), rows_(model.rows), best_(lower), stop_at_(stop_at), budget_(budget),
+          abandon_(abandon), stats_(stats), cover_(at(g.size)), in_set_(at(g.size), 0)
+    {}
+
+    // Searches the whole tree, or until it reaches stop_at or gives up.
+    void run() { node(); }
+
+    // The size found and its set; whether the search decided its question.
+    int best() const { return best_; }
+    std::vector<int> &best_set() { return best_set_; }
+    bool decided() const { return !gave_up_; }
+
+private:
+    // Step 2's bound for the current basis; leaves cover_ filled.
+    double bound()
+    {
+        tab_.duals(y_);
+        std::fill(cover_.begin(), cover_.end(), 0.0);
+        double b = 0;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            const double w = std::max(0.0, y_[r]);
+            if (w == 0.0)
+                continue;
+            b += w;
+            for (int v : rows_[r])
+                cover_[at(v)] += w;
+        }
+        for (int v = 0; v < g_.size; ++v)
+            if (!tab_.fixed(v))
+                b += std::max(0.0, 1.0 - cover_[at(v)]);
+        return b;
+    }
+
+    // Whether `set` is independent in g.
+    bool independent(const std::vector<int> &set)
+    {
+        for (int v : set)
+            in_set_[at(v)] = 1;
+        bool ok = true;
+        for (int v : set)
+            for (const int *u = g_.begin(v); u != g_.end(v) && ok; ++u)
+                ok = in_set_[at(*u)] == 0;
+        for (int v : set)
+            in_set_[at(v)] = 0;
+        return ok;
+    }
+
+    // Fixes the free vertices among `vs` and notes them in `fixed`.
+    void fix(const int *begin, const int *end, std::vector<int> &fixed)
+    {
+        for (const int *v = begin; v != end; ++v)
+            if (!tab_.fixed(*v)) {
+                tab_.fix_zero(*v);
+                fixed.push_back(*v);
+            }
+    }
+
+    void release(const std::vector<int> &fixed)
+    {
+        for (int v : fixed)
+            tab_.release(v);
+    }
+
+    // Steps 1 to 5 for the current fixings, which it leaves as it found them.
+    void node()
+    {
+        if (stopped())
+            return;
+        if (stats_.nodes >= budget_ || (abandon_ != nullptr && abandon_->load(std::memory_order_relaxed))) {
+            gave_up_ = true;
+            return;
+        }
+        ++stats_.nodes;
+        const long long before = tab_.pivots();
+        tab_.solve();
+        stats_.pivots += tab_.pivots() - before;
+        const double b = bound();
+        const double need = best_ + 1 - margin;
+        if (b < need)
+            return;
+        std::vector<int> fixed_here;
+        for (int v = 0; v < g_.size; ++v)
+            if (!tab_.fixed(v) && b - std::max(0.0, cover_[at(v)] - 1.0) < need) {
+                tab_.fix_zero(v);
+                fixed_here.push_back(v);
+            }
+        const int v = branch_vertex();
+        if (v < 0) {
+            settle_integral(b);
+        } else {
+            std::vector<int> in_side;
+            fix(g_.begin(v), g_.end(v), in_side);
+            node();
+            release(in_side);
+            if (!stopped()) {
+                // Back to this node's optimum before fixing v, so that the
+                // dual simplex starts from a dual feasible basis.
+                tab_.solve();
+                tab_.fix_zero(v);
+                node();
+                tab_.release(v);
+            }
+        }
+        release(fixed_here);
+    }
+
+    // Step 5's choice for the current x, or -1 when x is integral on the
+    // free vertices (ones_ then holds its ones).
+    int branch_vertex()
+    {
+        tab_.primal(x_);
+        ones_.clear();
+        int pick = -1;
+        double most = 0;
+        for (int v = 0; v < g_.size; ++v) {
+            if (tab_.fixed(v))
+                continue;
+            const double f = x_[at(v)];
+            if (f > 1 - integral_within) {
+                ones_.push_back(v);
+            } else if (f > integral_within) {
+                const double key = std::min(f, 1 - f) * static_cast<double>(g_.end(v) - g_.begin(v));
+                if (pick < 0 || key > most) {
+                    most = key;
+                    pick = v;
+                }
+            }
+        }
+        return pick;
+    }
+
+    // Step 4, the node's bound being b.
+    void settle_integral(double b)
+    {
+        const int size = static_cast<int>(ones_.size());
+        if (size > best_ && independent(ones_)) {
+            best_ = size;
+            best_set_ = ones_;
+            if (stop_at_ >= 1 && best_ >= stop_at_)
+                reached_ = true;
+        }
+        if (!reached_ && b >= best_ + 1 - margin)
+            gave_up_ = true;
+    }
+
+    bool stopped() const { return gave_up_ || reached_; }
+
+    const csr_graph &g_;
+    lp_tableau &tab_;
+    const std::vector<std::vector<int>> &rows_;
+    int best_;
+    const int stop_at_;
+    const long long budget_;
+    const std::atomic<bool> *abandon_;
+    lp_branch_stats &stats_;
+    bool gave_up_ = false;
+    bool reached_ = false;
+    std::vector<int> best_set_;
+    // Scratch of one node at a time.
+    std::vector<double> x_, y_, cover_;
+    std::vector<int> ones_;
+    std::vector<unsigned char> in_set_;
+};
+
+} // namespace
+
+int lp_branch_maximum(const csr_graph &g, clique_lp_model &model, int lower, int stop_at, long long node_budget,
+                      std::vector<int> &out, lp_branch_stats &stats, const std::atomic<bool> *abandon)
+{
+    out.clear();
+    lp_search search(g, model, lower, stop_at, node_budget, abandon, stats);
+    search.run();
+    if (!search.decided())
+        return -1;
+    if (search.best() <= lower)
+        return lower;
+    out.swap(search.best_set());
+    return static_cast<int>(out.size());
+}
