@@ -85,10 +85,15 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
 // The threads a question's race of the LP's branch and bound against its
 // fixing runs on (branch_or_fix), by engine_options::lp_branch: 0 for no
 // race, 1 for the branch and bound first and the fixing after it, 2 for
-// both at once. With threads, a branch and bound that has lost three races
-// in a row sits out the next question, then 2, 4, ... up to 1,024 (a win
-// starts the count again): on le450_25c it won 2 of its 27 races, and
-// every race it loses costs the fixing's search its second thread.
+// both at once. Under with_threads, a race lost costs the fixing's search
+// its second thread, so the branch and bound races less where it loses:
+// past k >= 2 losses counted (each win takes 2 off the count) it sits out
+// the next 2^(k-2) questions, at most 1,024. Racing every question,
+// le450_25c's branch and bound won 2 of 27 races, le450_25d's 1 of 38,
+// and their colourings (two threads) took 1.35 and 1.84 times as long as
+// without it; sitting out after 3 losses in a row (a win starting the
+// count again), 1.19 and 1.67; as here, 1.23 and 1.38, while le450_15a and
+// le450_15b kept their times (12.4 and 5.3 s).
 int exact_solver::lp_branch_threads()
 {
     const bool threads = threads_to_use(options_.threads) >= 2;
@@ -108,12 +113,13 @@ int exact_solver::lp_branch_threads()
 void exact_solver::count_race(bool branch_won)
 {
     if (branch_won) {
-        env_.lp_branch_lost.store(0, std::memory_order_relaxed);
+        const int lost = env_.lp_branch_lost.load(std::memory_order_relaxed);
+        env_.lp_branch_lost.store(std::max(0, lost - 2), std::memory_order_relaxed);
         return;
     }
     const int lost = env_.lp_branch_lost.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (lost >= 3)
-        env_.lp_branch_wait.store(1 << std::min(lost - 3, 10), std::memory_order_relaxed);
+    if (lost >= 2)
+        env_.lp_branch_wait.store(1 << std::min(lost - 2, 10), std::memory_order_relaxed);
 }
 
 // lp_fix's contract, the question raced between the LP's branch and bound
