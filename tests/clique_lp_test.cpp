@@ -330,6 +330,66 @@ TEST(LpTableau, FixingsAndReleasesReachTheOptimumWithoutTheFixedVariables)
     EXPECT_GT(moved, 200); // most changes did move the basis
 }
 
+// Rows whose slack is basic leave a solved tableau, others are added after
+// them, as the LP's branch and bound does: the tableau's optimum is that of
+// the rows it still holds, solved from scratch, and its duals are per row
+// id, zero for the rows dropped.
+TEST(LpTableau, RowsDroppedLeaveTheOptimumOfTheRowsKept)
+{
+    std::mt19937 rng(20270106);
+    int dropped = 0;
+    for (int n : {3, 8, 20, 40}) {
+        for (int extra : {10, 60}) {
+            for (int rep = 0; rep < 4; ++rep) {
+                const packing_lp lp = random_packing(rng, n, extra);
+                SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
+                             std::to_string(rep));
+                lp_tableau t(n);
+                const std::size_t first =
+                    lp.rows.size() / 2 > static_cast<std::size_t>(n) ? lp.rows.size() / 2 : lp.rows.size();
+                for (std::size_t i = 0; i < first; ++i)
+                    t.add_row(lp.rows[i], lp.b[i]);
+                ASSERT_TRUE(t.solve());
+                // The first n rows bound one variable each and stay.
+                for (int i = t.rows() - 1; i >= 0; --i)
+                    if (t.slack_row(i) >= n && t.value(i) > 1e-3) {
+                        t.drop_row(i);
+                        ++dropped;
+                    }
+                for (std::size_t i = first; i < lp.rows.size(); ++i)
+                    t.add_row(lp.rows[i], lp.b[i]);
+                ASSERT_TRUE(t.solve());
+                packing_lp kept;
+                kept.n = n;
+                for (int k = 0; k < t.added(); ++k)
+                    if (t.holds(k)) {
+                        kept.rows.push_back(lp.rows[static_cast<std::size_t>(k)]);
+                        kept.b.push_back(lp.b[static_cast<std::size_t>(k)]);
+                    }
+                std::vector<double> x, y, y_kept;
+                t.primal(x);
+                t.duals(y);
+                ASSERT_EQ(static_cast<int>(y.size()), t.added());
+                for (int k = 0; k < t.added(); ++k)
+                    if (t.holds(k))
+                        y_kept.push_back(y[static_cast<std::size_t>(k)]);
+                    else
+                        EXPECT_EQ(y[static_cast<std::size_t>(k)], 0.0) << "row " << k;
+                const double value = check_optimal(kept, x, y_kept);
+                lp_tableau scratch(n);
+                for (std::size_t i = 0; i < kept.rows.size(); ++i)
+                    scratch.add_row(kept.rows[i], kept.b[i]);
+                ASSERT_TRUE(scratch.solve());
+                std::vector<double> xs, ys;
+                scratch.primal(xs);
+                scratch.duals(ys);
+                EXPECT_NEAR(value, check_optimal(kept, xs, ys), 1e-6);
+            }
+        }
+    }
+    EXPECT_GT(dropped, 20);
+}
+
 // The dual as a weight bound for the bitset search (dense_search.h): every
 // node of the search drops what the bound rules out, and the answers must
 // still be exact, whatever the size to beat. With it to beat alpha - 1, the

@@ -49,6 +49,10 @@ struct lp_dual {
 struct clique_lp_model {
     std::vector<std::vector<int>> rows;
     lp_tableau tableau{0};
+    // Per row id of the tableau past the first rows.size() (which are rows
+    // in order): the clique of rows it holds, for a branch and bound that
+    // drops rows and adds them again (lp_branch.cpp).
+    std::vector<int> more_ids;
 };
 
 // Solves the clique LP of g over a family of cliques: cliques covering every

@@ -34,11 +34,11 @@ enum class clique_order_rule { never, measured, always };
 enum class speculation_rule { never, with_threads, always };
 
 // When a question that gets the clique LP is also given a branch and bound
-// on it (lp_branch.h), raced against the LP's fixing: never, when the
-// options allow two threads or more, or always, even on one thread, where
-// the branch and bound goes first within its budget (tests, to reach it
-// whatever the threads). See exact_lp_fixing.cpp.
-enum class lp_branch_rule { never, with_threads, always };
+// on it (lp_branch.h), raced against the LP's fixing on two threads or
+// before it on one: never, by the measured rule (it sits out questions
+// where it has been losing), or always (tests, to reach it on every
+// question whatever it did before). See exact_lp_fixing.cpp.
+enum class lp_branch_rule { never, measured, always };
 
 // Which rules the kernel's reduce() applies; tests switch them off one by
 // one to reach every path of the searches with and without them.
@@ -146,7 +146,7 @@ struct engine_options {
     // On le450_15a the branch and bound decides a question within 1,000
     // nodes; a budget of 2,000 bounds what a branch and bound that goes
     // first on one thread, or loses the race, can cost.
-    lp_branch_rule lp_branch = lp_branch_rule::with_threads;
+    lp_branch_rule lp_branch = lp_branch_rule::measured;
     long long lp_branch_nodes = 2000;
     // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78
     // take 10,000 (about 20 ms on 450 nodes).

@@ -82,31 +82,33 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
     return beat;
 }
 
-// The threads a question's race of the LP's branch and bound against its
-// fixing runs on (branch_or_fix), by engine_options::lp_branch: 0 for no
-// race, 1 for the branch and bound first and the fixing after it, 2 for
-// both at once. Under with_threads, a race lost costs the fixing's search
-// its second thread, so the branch and bound races less where it loses:
-// past k >= 2 losses counted (each win takes 2 off the count) it sits out
-// the next 2^(k-2) questions, at most 1,024. Racing every question,
-// le450_25c's branch and bound won 2 of 27 races, le450_25d's 1 of 38,
-// and their colourings (two threads) took 1.35 and 1.84 times as long as
-// without it; sitting out after 3 losses in a row (a win starting the
-// count again), 1.19 and 1.67; as here, 1.23 and 1.38, while le450_15a and
-// le450_15b kept their times (12.4 and 5.3 s).
+// How a question that gets the clique LP meets its branch and bound
+// (branch_or_fix), by engine_options::lp_branch: 0 not at all, 1 the branch
+// and bound first within its budget and the fixing after it (one thread,
+// or inside work already shared out), 2 both at once on two threads.
+// Under `measured` the branch and bound sits out questions where it loses:
+// each race lost (or budget spent) adds 1 to a count and each won takes 1
+// off, and past a count of k >= 2 it sits out the next 2^(k-2) questions,
+// at most 1,024; so it keeps racing where it wins at least half the time.
+// Measured with the rows of its tableau dropped (lp_branch.cpp), two
+// threads, the four graphs run side by side: le450_25d's branch and bound
+// won 6 of its 15 races, le450_25c's 11 of 18; taking 2 off per win
+// instead, le450_25c and 25d took 22.0 and 43.0 s against 20.6 and
+// 42.0 s (le450_15a 8.0 against 7.2, le450_15b 5.7 against 4.4). Before
+// the rows were dropped, racing every question made le450_25c and 25d
+// 1.35 and 1.84 times as long as no race, and this rule 1.23 and 1.38.
 int exact_solver::lp_branch_threads()
 {
-    const bool threads = threads_to_use(options_.threads) >= 2;
-    if (options_.lp_branch == lp_branch_rule::never || (options_.lp_branch == lp_branch_rule::with_threads && !threads))
+    if (options_.lp_branch == lp_branch_rule::never)
         return 0;
-    if (options_.lp_branch == lp_branch_rule::with_threads) {
+    if (options_.lp_branch == lp_branch_rule::measured) {
         int wait = env_.lp_branch_wait.load(std::memory_order_relaxed);
         while (wait > 0 && !env_.lp_branch_wait.compare_exchange_weak(wait, wait - 1, std::memory_order_relaxed)) {
         }
         if (wait > 0)
             return 0;
     }
-    return threads && !inside_parallel_work() ? 2 : 1;
+    return threads_to_use(options_.threads) >= 2 && !inside_parallel_work() ? 2 : 1;
 }
 
 // Counts a race's outcome for lp_branch_threads.
@@ -114,7 +116,7 @@ void exact_solver::count_race(bool branch_won)
 {
     if (branch_won) {
         const int lost = env_.lp_branch_lost.load(std::memory_order_relaxed);
-        env_.lp_branch_lost.store(std::max(0, lost - 2), std::memory_order_relaxed);
+        env_.lp_branch_lost.store(std::max(0, lost - 1), std::memory_order_relaxed);
         return;
     }
     const int lost = env_.lp_branch_lost.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -145,6 +147,15 @@ void exact_solver::count_race(bool branch_won)
 int exact_solver::branch_or_fix(const csr_graph &g, clique_lp_model &model, const lp_dual &dual, int lower, int stop_at,
                                 std::vector<int> &out, int threads)
 {
+    if (threads == 1) {
+        lp_branch_stats branch;
+        const int size = lp_branch_maximum(g, model, lower, stop_at, options_.lp_branch_nodes, out, branch);
+        ++stats_.lp_branches;
+        stats_.lp_branch_nodes += branch.nodes;
+        stats_.lp_branch_decided += size >= 0;
+        count_race(size >= 0);
+        return size >= 0 ? size : lp_fix(g, dual, lower, stop_at, out);
+    }
     std::atomic<int> winner{-1};
     std::atomic<bool> abandon_branch{false};
     std::atomic<bool> abandon_fix{false};

@@ -48,13 +48,32 @@ constexpr double margin = 1e-7;
 // x within this of 0 or 1 counts as integral.
 constexpr double integral_within = 1e-6;
 
+// A row whose slack is basic at this value or more leaves the tableau at
+// the next node (and comes back when x violates it): at le450_25c's root,
+// 174 of its 1,097 rows are tight, and a pivot's time goes with the rows.
+// "Nothing beats alpha" on the whole graphs (one thread, all rows kept /
+// this): le450_15a 1.81 / 0.72 s (141 / 139 nodes), le450_25c 6.36 /
+// 1.76 s (351 / 349); 0.01 and 0.2 gave the same, 0.5 was slower (1.00 and
+// 2.40 s).
+constexpr double drop_slack = 0.1;
+
 class lp_search {
 public:
     lp_search(const csr_graph &g, clique_lp_model &model, int lower, int stop_at, long long budget,
               const std::atomic<bool> *abandon, lp_branch_stats &stats)
         : g_(g), tab_(model.tableau), rows_(model.rows), best_(lower), stop_at_(stop_at), budget_(budget),
-          abandon_(abandon), stats_(stats), cover_(at(g.size)), in_set_(at(g.size), 0)
-    {}
+          abandon_(abandon), stats_(stats), cover_(at(g.size)), in_set_(at(g.size), 0), more_ids_(model.more_ids),
+          active_(rows_.size(), -1), count_(at(g.size), 0)
+    {
+        for (int k = 0; k < tab_.added(); ++k)
+            if (tab_.holds(k)) {
+                const int c = clique_of(k);
+                active_[at(c)] = k;
+                for (int v : rows_[at(c)])
+                    ++count_[at(v)];
+            }
+        drop_slack_rows();
+    }
 
     // Searches the whole tree, or until it reaches stop_at or gives up.
     void run() { node(); }
@@ -65,18 +84,76 @@ public:
     bool decided() const { return !gave_up_; }
 
 private:
+    // The clique of rows_ that tableau row k holds.
+    int clique_of(int k) const
+    {
+        const int first = static_cast<int>(rows_.size());
+        return k < first ? k : more_ids_[at(k - first)];
+    }
+
+    // Rows of the tableau whose slack is basic and far from zero leave it
+    // (each vertex kept in one row at least, so that every x stays bounded).
+    void drop_slack_rows()
+    {
+        for (int i = tab_.rows() - 1; i >= 0; --i) {
+            const int k = tab_.slack_row(i);
+            if (k < 0 || tab_.value(i) < drop_slack)
+                continue;
+            const int c = clique_of(k);
+            bool kept_elsewhere = true;
+            for (int v : rows_[at(c)])
+                kept_elsewhere = kept_elsewhere && count_[at(v)] >= 2;
+            if (!kept_elsewhere)
+                continue;
+            tab_.drop_row(i);
+            active_[at(c)] = -1;
+            for (int v : rows_[at(c)])
+                --count_[at(v)];
+        }
+    }
+
+    // Cliques out of the tableau that x violates come back into it, and the
+    // LP is solved on, until none is violated. Returns whether any came.
+    bool restore_violated()
+    {
+        bool any = false;
+        for (;;) {
+            tab_.primal(x_);
+            int added = 0;
+            for (std::size_t c = 0; c < rows_.size(); ++c) {
+                if (active_[c] >= 0)
+                    continue;
+                double sum = 0;
+                for (int v : rows_[c])
+                    sum += x_[at(v)];
+                if (sum <= 1 + 1e-7)
+                    continue;
+                tab_.add_row(rows_[c], 1.0 + 1e-7 + 9e-7 * static_cast<double>((c * 2654435761u) % 1000) / 1000.0);
+                more_ids_.push_back(static_cast<int>(c));
+                active_[c] = tab_.added() - 1;
+                for (int v : rows_[c])
+                    ++count_[at(v)];
+                ++added;
+            }
+            if (added == 0)
+                return any;
+            any = true;
+            tab_.solve();
+        }
+    }
+
     // Step 2's bound for the current basis; leaves cover_ filled.
     double bound()
     {
         tab_.duals(y_);
         std::fill(cover_.begin(), cover_.end(), 0.0);
         double b = 0;
-        for (std::size_t r = 0; r < rows_.size(); ++r) {
+        for (std::size_t r = 0; r < y_.size(); ++r) {
             const double w = std::max(0.0, y_[r]);
             if (w == 0.0)
                 continue;
             b += w;
-            for (int v : rows_[r])
+            for (int v : rows_[at(clique_of(static_cast<int>(r)))])
                 cover_[at(v)] += w;
         }
         for (int v = 0; v < g_.size; ++v)
@@ -127,6 +204,7 @@ private:
         ++stats_.nodes;
         const long long before = tab_.pivots();
         tab_.solve();
+        restore_violated();
         stats_.pivots += tab_.pivots() - before;
         const double b = bound();
         const double need = best_ + 1 - margin;
@@ -139,6 +217,7 @@ private:
                 fixed_here.push_back(v);
             }
         const int v = branch_vertex();
+        drop_slack_rows();
         if (v < 0) {
             settle_integral(b);
         } else {
@@ -214,6 +293,9 @@ private:
     std::vector<double> x_, y_, cover_;
     std::vector<int> ones_;
     std::vector<unsigned char> in_set_;
+    std::vector<int> &more_ids_;
+    std::vector<int> active_; // per clique of rows_: its row id in the tableau, or -1
+    std::vector<int> count_;  // per vertex: the cliques in the tableau holding it
 };
 
 } // namespace

@@ -49,8 +49,9 @@ void lp_tableau::add_row(const std::vector<int> &members, double b)
     const int i = rows();
     t_.resize(t_.size() + at(n_), 0.0);
     rhs_.push_back(b);
-    basic_.push_back(n_ + i);
+    basic_.push_back(n_ + added_);
     where_.push_back(i);
+    ++added_;
     double *nr = row(i);
     double &nb = rhs_.back();
     for (int v : members) {
@@ -64,6 +65,22 @@ void lp_tableau::add_row(const std::vector<int> &members, double b)
             nr[j] -= br[j];
         nb -= rhs_[at(w)];
     }
+}
+
+// Row i (its basic variable a slack) leaves: the last row takes its place.
+void lp_tableau::drop_row(int i)
+{
+    const int last = rows() - 1;
+    where_[at(basic_[at(i)])] = dropped;
+    if (i != last) {
+        std::copy(row(last), row(last) + n_, row(i));
+        rhs_[at(i)] = rhs_[at(last)];
+        basic_[at(i)] = basic_[at(last)];
+        where_[at(basic_[at(i)])] = i;
+    }
+    t_.resize(t_.size() - at(n_));
+    rhs_.pop_back();
+    basic_.pop_back();
 }
 
 // clamp (the primal phase): a right-hand side that rounding takes below a
@@ -204,7 +221,7 @@ void lp_tableau::primal(std::vector<double> &x) const
 
 void lp_tableau::duals(std::vector<double> &y) const
 {
-    y.assign(at(rows()), 0.0);
+    y.assign(at(added_), 0.0);
     for (int j = 0; j < n_; ++j)
         if (nonbasic_[at(j)] >= n_ && d_[at(j)] < 0)
             y[at(nonbasic_[at(j)] - n_)] = -d_[at(j)];

@@ -62,14 +62,33 @@ public:
     void release(int j) { fixed_[static_cast<std::size_t>(j)] = 0; }
     bool fixed(int j) const { return fixed_[static_cast<std::size_t>(j)] != 0; }
 
-    // The variables; the rows so far.
+    // The variables; the rows the tableau holds; the rows ever added (the
+    // ids of the rows: the k-th added is row k).
     int variables() const { return n_; }
     int rows() const { return static_cast<int>(rhs_.size()); }
+    int added() const { return added_; }
+
+    // Rows can also leave, for a branch and bound that keeps only the rows
+    // near binding (lp_branch.cpp): the row of tableau position i
+    // (0 <= i < rows()), when its basic variable is the slack of a row, is
+    // dropped with that row, which no longer constrains anything; its id is
+    // not reused. slack_row(i) is the id of that row, or -1 when position
+    // i's basic variable is a structural one; value(i) its value;
+    // holds(k) whether row k is still in the tableau.
+    int slack_row(int i) const
+    {
+        const int v = basic_[static_cast<std::size_t>(i)];
+        return v >= n_ ? v - n_ : -1;
+    }
+    double value(int i) const { return rhs_[static_cast<std::size_t>(i)]; }
+    bool holds(int k) const { return where_[static_cast<std::size_t>(n_ + k)] != dropped; }
+    void drop_row(int i);
 
     // The current basis's x (n values).
     void primal(std::vector<double> &x) const;
 
-    // The current basis's duals, one per row in the order added, each >= 0.
+    // The current basis's duals, one per row ever added, by id, each >= 0
+    // (0 for a row dropped).
     void duals(std::vector<double> &y) const;
 
     // The pivots taken so far.
@@ -99,7 +118,11 @@ private:
     bool dual_phase(long long cap);
     bool primal_phase(long long cap);
 
+    // where_ of a dropped row's slack.
+    static constexpr int dropped = -1 - (1 << 30);
+
     int n_ = 0;
+    int added_ = 0;
     long long pivots_ = 0;
     std::vector<double> t_;     // rows() rows of n_ entries
     std::vector<double> rhs_;   // per row
