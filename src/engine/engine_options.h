@@ -136,16 +136,17 @@ struct engine_options {
     int lp_max_vertices = 1024;
     long long lp_after_nodes = 1000;
     // ... and, as lp_branch says, a branch and bound on that LP of at most
-    // lp_branch_nodes nodes (lp_branch.h) raced against the reduced costs'
-    // fixing (exact_lp_fixing.cpp, where the races are measured). Two
-    // threads, against the binary before it: le450_15a coloured whole in
-    // 11 to 13 s, where no first class came within ten minutes; le450_15b
-    // 0.73 of the time (paired runs, median of 5); le450_25c and 25d, where
-    // the fixing wins nearly every race, 1.25 and 1.28 times as long
-    // (medians of 3).
-    // On le450_15a the branch and bound decides a question within 1,000
-    // nodes; a budget of 2,000 bounds what a branch and bound that goes
-    // first on one thread, or loses the race, can cost.
+    // lp_branch_nodes nodes (lp_branch.h), raced against the reduced costs'
+    // fixing on two threads and tried before it on one (exact_lp_fixing.cpp,
+    // where the rule is measured). Against the binary before it (paired
+    // runs, medians of 3, of 2 on one thread): le450_15a is coloured whole
+    // in about 8 s, where no first class came within ten minutes; two
+    // threads: le450_15b 0.63 of the time, le450_25c 0.74, le450_25d 1.64
+    // (there the branch and bound wins under half its races, and each race
+    // takes the fixing's search its second thread); one thread: 0.48, 0.42
+    // and 1.22. On le450_15a a question is decided within 1,000 nodes; the
+    // budget of 2,000 bounds what a branch and bound that doesn't decide
+    // costs before the fixing goes on alone.
     lp_branch_rule lp_branch = lp_branch_rule::measured;
     long long lp_branch_nodes = 2000;
     // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78

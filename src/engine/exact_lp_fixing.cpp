@@ -94,9 +94,12 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
 // threads, the four graphs run side by side: le450_25d's branch and bound
 // won 6 of its 15 races, le450_25c's 11 of 18; taking 2 off per win
 // instead, le450_25c and 25d took 22.0 and 43.0 s against 20.6 and
-// 42.0 s (le450_15a 8.0 against 7.2, le450_15b 5.7 against 4.4). Before
-// the rows were dropped, racing every question made le450_25c and 25d
-// 1.35 and 1.84 times as long as no race, and this rule 1.23 and 1.38.
+// 42.0 s (le450_15a 8.0 against 7.2, le450_15b 5.7 against 4.4); adding
+// 2 per loss (racing on only where it wins two thirds of the time) changed
+// nothing (le450_25d 44.7 against 44.5 s): its races come in its first two
+// classes, before any count builds up. Before the rows were dropped,
+// racing every question made le450_25c and 25d 1.35 and 1.84 times as
+// long as no race, and this rule 1.23 and 1.38.
 int exact_solver::lp_branch_threads()
 {
     if (options_.lp_branch == lp_branch_rule::never)
@@ -126,8 +129,11 @@ void exact_solver::count_race(bool branch_won)
 
 // lp_fix's contract, the question raced between the LP's branch and bound
 // (lp_branch.h) and lp_fix itself on `threads` threads, the first to decide
-// giving the answer. Neither wins everywhere (one thread, each question of
-// the whole colourings timed both ways):
+// giving the answer; on one thread, the branch and bound first within
+// lp_branch_nodes, the fixing after it when it has not decided. Neither
+// wins everywhere. Each question of the whole colourings timed both ways
+// (one thread, the branch and bound keeping every row, so about 3.6 times
+// as slow as now):
 //  - le450_15a: after the fixing, no bitset search of its first class's
 //    questions ended within ten minutes; the branch and bound decides each
 //    in 0.1 to 2 s (200 to 1,000 nodes);
@@ -140,10 +146,9 @@ void exact_solver::count_race(bool branch_won)
 // No measure taken before either starts told them apart, so both run: the
 // loser is abandoned (its flag read at every branch node, and every 1,024
 // bitset nodes through an environment of its own), and its work is lost.
-// On one thread the branch and bound goes first within lp_branch_nodes and
-// the fixing takes over when it has not decided. Both sides are exact, so
-// the size is the same whichever wins; only the set in out may differ, and
-// the tie-break's decisions depend on sizes alone.
+// Both sides are exact, so the size is the same whichever wins; only the
+// set in out may differ, and the tie-break's decisions depend on sizes
+// alone.
 int exact_solver::branch_or_fix(const csr_graph &g, clique_lp_model &model, const lp_dual &dual, int lower, int stop_at,
                                 std::vector<int> &out, int threads)
 {

@@ -2,7 +2,13 @@
 //
 //  1. Solve the LP with the node's vertices fixed at zero, on from the
 //     basis the last node left (the dual simplex drives newly fixed
-//     variables out; lp_tableau.h).
+//     variables out; lp_tableau.h). The tableau holds only the cliques
+//     near binding: after the solve, every clique out of it that x
+//     violates comes back and the LP is solved on, until none does; after
+//     the node's choice, rows whose slack is basic at drop_slack or more
+//     leave (each vertex stays in some row). That is the LP over every
+//     clique, a sixth of the rows at a time (le450_25c: 174 of 1,097 tight
+//     at the root), and a pivot's time goes with the rows.
 //  2. Bound: the duals y of the clique rows, by clique_lp.h's inequality
 //     with the fixed vertices outside every set, give for every
 //     independent set S of the free vertices
@@ -48,13 +54,11 @@ constexpr double margin = 1e-7;
 // x within this of 0 or 1 counts as integral.
 constexpr double integral_within = 1e-6;
 
-// A row whose slack is basic at this value or more leaves the tableau at
-// the next node (and comes back when x violates it): at le450_25c's root,
-// 174 of its 1,097 rows are tight, and a pivot's time goes with the rows.
-// "Nothing beats alpha" on the whole graphs (one thread, all rows kept /
-// this): le450_15a 1.81 / 0.72 s (141 / 139 nodes), le450_25c 6.36 /
-// 1.76 s (351 / 349); 0.01 and 0.2 gave the same, 0.5 was slower (1.00 and
-// 2.40 s).
+// A row whose slack is basic at this value or more leaves the tableau
+// (step 1). "Nothing beats alpha" on the whole graphs, one thread, every
+// row kept against this: le450_15a 1.81 against 0.75 s (141 and 139
+// nodes), le450_25c 6.36 against 1.81 s (351 and 349 nodes); 0.05 and 0.2
+// gave the same within 5 %, 0.5 was slower (1.00 and 2.40 s).
 constexpr double drop_slack = 0.1;
 
 class lp_search {

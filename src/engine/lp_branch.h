@@ -4,9 +4,9 @@
 // integer programming solver treats the clique formulation of a maximum
 // independent set. Where a few hundred vertices lie in many overlapping
 // cliques, the LP at each node prunes far more than a colouring bound: on
-// le450_15a, no set beats the 75 a local search finds is proved in about
-// 200 nodes, where the bitset search after the root LP's fixing had no
-// proof after ten minutes.
+// le450_15a, no set beats the 75 a local search finds is proved in 139
+// nodes and 0.7 s, where the bitset search after the root LP's fixing had
+// no proof after ten minutes.
 #ifndef HUEWEAVER_ENGINE_LP_BRANCH_H
 #define HUEWEAVER_ENGINE_LP_BRANCH_H
 
