@@ -69,6 +69,19 @@ double check_optimal(const packing_lp &lp, const std::vector<double> &x, const s
     return primal;
 }
 
+// The optimum of lp solved from the slack basis, checked by check_optimal.
+double optimum_from_scratch(const packing_lp &lp)
+{
+    lp_tableau scratch(lp.n);
+    for (std::size_t i = 0; i < lp.rows.size(); ++i)
+        scratch.add_row(lp.rows[i], lp.b[i]);
+    EXPECT_TRUE(scratch.solve());
+    std::vector<double> x, y;
+    scratch.primal(x);
+    scratch.duals(y);
+    return check_optimal(lp, x, y);
+}
+
 // Rows added to a solved tableau, as the clique LP adds its cuts, violate
 // its x; the dual simplex goes on from that basis to the same optimum as a
 // solve of every row from the slack basis.
@@ -82,14 +95,7 @@ TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
                 const packing_lp lp = random_packing(rng, n, extra);
                 SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
                              std::to_string(rep));
-                lp_tableau scratch(n);
-                for (std::size_t i = 0; i < lp.rows.size(); ++i)
-                    scratch.add_row(lp.rows[i], lp.b[i]);
-                ASSERT_TRUE(scratch.solve());
-                std::vector<double> x0, y0;
-                scratch.primal(x0);
-                scratch.duals(y0);
-                const double optimum = check_optimal(lp, x0, y0);
+                const double optimum = optimum_from_scratch(lp);
 
                 // The first n rows (they bound every variable) and half
                 // the rest first, the others added after a solve.
@@ -162,14 +168,7 @@ TEST(LpTableau, FixingsAndReleasesReachTheOptimumWithoutTheFixedVariables)
                         without.rows.push_back({j});
                         without.b.push_back(0.0);
                     }
-                    lp_tableau scratch(n);
-                    for (std::size_t i = 0; i < without.rows.size(); ++i)
-                        scratch.add_row(without.rows[i], without.b[i]);
-                    ASSERT_TRUE(scratch.solve());
-                    std::vector<double> xs, ys;
-                    scratch.primal(xs);
-                    scratch.duals(ys);
-                    EXPECT_NEAR(value, check_optimal(without, xs, ys), 1e-6);
+                    EXPECT_NEAR(value, optimum_from_scratch(without), 1e-6);
                 }
             }
         }
@@ -223,14 +222,7 @@ TEST(LpTableau, RowsDroppedLeaveTheOptimumOfTheRowsKept)
                     else
                         EXPECT_EQ(y[static_cast<std::size_t>(k)], 0.0) << "row " << k;
                 const double value = check_optimal(kept, x, y_kept);
-                lp_tableau scratch(n);
-                for (std::size_t i = 0; i < kept.rows.size(); ++i)
-                    scratch.add_row(kept.rows[i], kept.b[i]);
-                ASSERT_TRUE(scratch.solve());
-                std::vector<double> xs, ys;
-                scratch.primal(xs);
-                scratch.duals(ys);
-                EXPECT_NEAR(value, check_optimal(kept, xs, ys), 1e-6);
+                EXPECT_NEAR(value, optimum_from_scratch(kept), 1e-6);
             }
         }
     }

@@ -114,9 +114,12 @@ int exact_solver::lp_branch_threads()
     return threads_to_use(options_.threads) >= 2 && !inside_parallel_work() ? 2 : 1;
 }
 
-// Counts a race's outcome for lp_branch_threads.
-void exact_solver::count_race(bool branch_won)
+// Counts a race's outcome, for lp_branch_threads and in the stats.
+void exact_solver::count_race(const lp_branch_stats &branch, bool branch_won)
 {
+    ++stats_.lp_branches;
+    stats_.lp_branch_nodes += branch.nodes;
+    stats_.lp_branch_decided += branch_won;
     if (branch_won) {
         const int lost = env_.lp_branch_lost.load(std::memory_order_relaxed);
         env_.lp_branch_lost.store(std::max(0, lost - 1), std::memory_order_relaxed);
@@ -155,10 +158,7 @@ int exact_solver::branch_or_fix(const csr_graph &g, clique_lp_model &model, cons
     if (threads == 1) {
         lp_branch_stats branch;
         const int size = lp_branch_maximum(g, model, lower, stop_at, options_.lp_branch_nodes, out, branch);
-        ++stats_.lp_branches;
-        stats_.lp_branch_nodes += branch.nodes;
-        stats_.lp_branch_decided += size >= 0;
-        count_race(size >= 0);
+        count_race(branch, size >= 0);
         return size >= 0 ? size : lp_fix(g, dual, lower, stop_at, out);
     }
     std::atomic<int> winner{-1};
@@ -211,11 +211,8 @@ int exact_solver::branch_or_fix(const csr_graph &g, clique_lp_model &model, cons
     add_stats(stats_, fix_stats);
     env_.nodes_spent.fetch_add(fix_env.nodes_spent.load(std::memory_order_relaxed) - nodes_before,
                                std::memory_order_relaxed);
-    ++stats_.lp_branches;
-    stats_.lp_branch_nodes += branch.nodes;
     const int w = winner.load();
-    stats_.lp_branch_decided += w == 0;
-    count_race(w == 0);
+    count_race(branch, w == 0);
     out.swap(sets[w]);
     return sizes[w];
 }

@@ -15,6 +15,7 @@
 #include "engine_options.h"
 #include "exact_mis.h"
 #include "graph_view.h"
+#include "lp_branch.h"
 
 // One level deeper for as long as it lives.
 struct descend {
@@ -66,7 +67,7 @@ private:
     int incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int lp_fix(const csr_graph &g, const lp_dual &dual, int lower, int stop_at, std::vector<int> &out);
     int lp_branch_threads();
-    void count_race(bool branch_won);
+    void count_race(const lp_branch_stats &branch, bool branch_won);
     int branch_or_fix(const csr_graph &g, clique_lp_model &model, const lp_dual &dual, int lower, int stop_at,
                       std::vector<int> &out, int threads);
     int search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at, std::vector<int> &out);

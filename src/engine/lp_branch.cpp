@@ -206,10 +206,8 @@ private:
             return;
         }
         ++stats_.nodes;
-        const long long before = tab_.pivots();
         tab_.solve();
         restore_violated();
-        stats_.pivots += tab_.pivots() - before;
         const double b = bound();
         const double need = best_ + 1 - margin;
         if (b < need)

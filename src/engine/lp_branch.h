@@ -19,7 +19,6 @@
 // What one branch and bound did, for benchmarks.
 struct lp_branch_stats {
     long long nodes = 0;
-    long long pivots = 0;
 };
 
 // Looks for an independent set of g with more than `lower` members

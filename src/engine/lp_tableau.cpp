@@ -176,24 +176,26 @@ bool lp_tableau::primal_phase(long long cap)
             return true;
         if (k == cap)
             return false;
+        // The ratio at which row i stops e from rising, or -1 when it doesn't.
+        const auto ratio = [&](int i) {
+            const double a = row(i)[e];
+            const bool blocks = fixed_row(i) ? std::fabs(a) > tolerance : a > tolerance;
+            return blocks ? std::max(0.0, rhs_[at(i)]) / std::fabs(a) : -1.0;
+        };
         double least = 0;
         int r = -1;
         for (int i = 0; i < rows(); ++i) {
-            const double a = row(i)[e];
-            const bool blocks = fixed_row(i) ? std::fabs(a) > tolerance : a > tolerance;
-            const double ratio = std::max(0.0, rhs_[at(i)]) / std::fabs(a);
-            if (blocks && (r < 0 || ratio < least)) {
-                least = ratio;
+            const double q = ratio(i);
+            if (q >= 0 && (r < 0 || q < least)) {
+                least = q;
                 r = i;
             }
         }
         if (r < 0)
             return false; // unbounded: impossible with every variable in some row
         for (int i = 0; i < rows(); ++i) {
-            const double a = row(i)[e];
-            const bool blocks = fixed_row(i) ? std::fabs(a) > tolerance : a > tolerance;
-            if (blocks && std::fabs(a) > std::fabs(row(r)[e]) &&
-                std::max(0.0, rhs_[at(i)]) / std::fabs(a) <= least + 1e-12)
+            const double q = ratio(i);
+            if (q >= 0 && std::fabs(row(i)[e]) > std::fabs(row(r)[e]) && q <= least + 1e-12)
                 r = i;
         }
         pivot(r, e, true);

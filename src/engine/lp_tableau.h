@@ -29,7 +29,7 @@
 //
 // Owns: the tableau, its right-hand sides, reduced costs and basis.
 // Invariants between calls: basic and nonbasic together hold every
-// variable once (x_j is j, the slack of row i is n + i); d[j] is the
+// variable once (x_j is j, the slack of the row of id k is n + k); d[j] is the
 // reduced cost of the variable of column j; after a successful solve every
 // rhs >= 0, every basic fixed variable is at zero (within the tolerance),
 // and every d[j] of a variable not fixed is <= the tolerance.
@@ -96,7 +96,6 @@ public:
 
 private:
     double *row(int i) { return t_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n_); }
-    const double *row(int i) const { return t_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n_); }
     // Whether the variable in column j may enter the basis.
     bool may_enter(int j) const
     {
