@@ -284,14 +284,20 @@ inline const std::vector<engine_setup> &engine_setups()
          on_threads(branching(sparse(false, false, false, false)), 8, 0), e},
         {"sparse_clique_lp_on_every_question", with_lp(sparse(true, true, true, true)), e | f},
         // The LP's branch and bound on every question that gets the LP:
-        // first, on one thread, and with a budget of two nodes, so that
-        // most questions go on to the fixing after it; and raced against
-        // the fixing on two threads.
+        // on one thread, and with a budget of two nodes, so that most
+        // questions go on to the fixing after it; on two threads as the
+        // measured rule routes it, and on three handing a subtree over at
+        // every node where one can be.
         {"sparse_clique_lp_branch_and_bound_first", lp_branch_first(with_lp(sparse(true, true, true, true))), e | f},
         {"sparse_clique_lp_branch_and_bound_over_budget_after_2_nodes",
          set(lp_branch_first(with_lp(sparse(true, true, true, true))), &engine_options::lp_branch_nodes, 2), e | f},
-        {"sparse_clique_lp_raced_against_its_branch_and_bound_on_2_threads",
+        {"sparse_clique_lp_and_its_branch_and_bound_on_2_threads",
          on_threads(with_lp(sparse(true, true, true, true)), 2, 0), e | f | t},
+        {"sparse_clique_lp_branch_and_bound_on_3_threads_handing_over_at_every_node",
+         on_threads(
+             set(lp_branch_first(with_lp(sparse(true, true, true, true))), &engine_options::hand_over_every_node, true),
+             3, 0),
+         e | f | t},
         {"sparse_clique_lp_without_reductions_or_local_search_on_2_threads",
          on_threads(set(with_lp(sparse(false, false, false, false)), &engine_options::local_search_steps, 0), 2, 0),
          e | t},

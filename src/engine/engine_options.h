@@ -34,10 +34,10 @@ enum class clique_order_rule { never, measured, always };
 enum class speculation_rule { never, with_threads, always };
 
 // When a question that gets the clique LP is also given a branch and bound
-// on it (lp_branch.h), raced against the LP's fixing on two threads or
-// before it on one: never, by the measured rule (it sits out questions
-// where it has been losing), or always (tests, to reach it on every
-// question whatever it did before). See exact_lp_fixing.cpp.
+// on it (lp_branch.h), on all the threads there are, before the LP's
+// fixing: never, by the measured rule (it sits out questions where it has
+// been spending its budget in vain), or always (tests, to reach it on
+// every question whatever it did before). See exact_lp_fixing.cpp.
 enum class lp_branch_rule { never, measured, always };
 
 // Which rules the kernel's reduce() applies; tests switch them off one by
@@ -462,20 +462,11 @@ struct search_env {
     // settled (class_maximum, exact_mis.h): the later classes, subgraphs of
     // it, are not asked.
     std::atomic<bool> class_clauses_refused{false};
-    // The races of the LP's branch and bound against its fixing
-    // (exact_lp_fixing.cpp): how many in a row the branch and bound has
-    // lost, and the questions to go without a race before the next one.
+    // The LP's branch and bound before its fixing (exact_lp_fixing.cpp):
+    // how many times, net of its wins, it has spent its budget without
+    // deciding, and the questions to go without it before the next one.
     std::atomic<int> lp_branch_lost{0};
     std::atomic<int> lp_branch_wait{0};
-    // When set and true, the bitset searches of this environment give up
-    // by throwing search_abandoned (checked every 1,024 nodes): the losing
-    // side of a race (exact_lp_fixing.cpp). Set only in an environment of
-    // the race's own.
-    const std::atomic<bool> *abandon = nullptr;
 };
-
-// Thrown by a bitset search whose environment's abandon flag is set; caught
-// only where the flag was raised.
-struct search_abandoned {};
 
 #endif

@@ -39,8 +39,7 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
     int found = 0;
     lp_dual dual;
     clique_lp_model model;
-    const int race_threads = lp_branch_threads();
-    clique_lp_model *keep = race_threads > 0 ? &model : nullptr;
+    clique_lp_model *keep = lp_branch_first() ? &model : nullptr;
     int lp = 0; // 1: dual holds g's LP; -1: clique_lp refused g; 0: not solved yet
     const auto search = [&] { found = local_search_set(g, options_.local_search_steps, stop_at, incumbent); };
     const auto solve_lp = [&] { lp = clique_lp(g, options_.lp_max_vertices, dual, keep) ? 1 : -1; };
@@ -69,9 +68,8 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
         solve_lp();
     int size = -1;
     if (beat >= 1 && lp > 0)
-        size = keep != nullptr && dual.bound >= beat + 1 - 1e-7
-            ? branch_or_fix(g, model, dual, beat, stop_at, out, race_threads)
-            : lp_fix(g, dual, beat, stop_at, out);
+        size = keep != nullptr && dual.bound >= beat + 1 - 1e-7 ? branch_or_fix(g, model, dual, beat, stop_at, out)
+                                                                : lp_fix(g, dual, beat, stop_at, out);
     if (size < 0)
         size = dense_maximum(g, env_, beat, stop_at, out, &stats_.search_nodes);
     if (size > beat)
@@ -82,45 +80,39 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
     return beat;
 }
 
-// How a question that gets the clique LP meets its branch and bound
-// (branch_or_fix), by engine_options::lp_branch: 0 not at all, 1 the branch
-// and bound first within its budget and the fixing after it (one thread,
-// or inside work already shared out), 2 both at once on two threads.
-// Under `measured` the branch and bound sits out questions where it loses:
-// each race lost (or budget spent) adds 1 to a count and each won takes 1
-// off, and past a count of k >= 2 it sits out the next 2^(k-2) questions,
-// at most 1,024; so it keeps racing where it wins at least half the time.
-// Measured with the rows of its tableau dropped (lp_branch.cpp), two
-// threads, the four graphs run side by side: le450_25d's branch and bound
-// won 6 of its 15 races, le450_25c's 11 of 18; taking 2 off per win
-// instead, le450_25c and 25d took 22.0 and 43.0 s against 20.6 and
-// 42.0 s (le450_15a 8.0 against 7.2, le450_15b 5.7 against 4.4); adding
-// 2 per loss (racing on only where it wins two thirds of the time) changed
-// nothing (le450_25d 44.7 against 44.5 s): its races come in its first two
-// classes, before any count builds up. Before the rows were dropped,
-// racing every question made le450_25c and 25d 1.35 and 1.84 times as
-// long as no race, and this rule 1.23 and 1.38.
-int exact_solver::lp_branch_threads()
+// Whether a question that gets the clique LP meets its branch and bound
+// first, by engine_options::lp_branch: not at all, always, or under
+// `measured` unless it sits the question out. It sits out questions where
+// it spends its budget in vain: each question it doesn't decide adds 1 to
+// a count and each it decides takes 1 off, and past a count of k >= 2 it
+// sits out the next 2^(k-2) questions, at most 1,024; so it goes on
+// wherever it decides at least half its questions. Measured when it raced
+// the fixing on two threads (a loss counted as a question undecided),
+// le450_25c and 25d took 22.0 and 43.0 s with 2 off per win against 20.6
+// and 42.0 s, and adding 2 per loss changed nothing (le450_25d 44.7
+// against 44.5 s): its undecided questions come in its first two classes,
+// before any count builds up.
+bool exact_solver::lp_branch_first()
 {
     if (options_.lp_branch == lp_branch_rule::never)
-        return 0;
+        return false;
     if (options_.lp_branch == lp_branch_rule::measured) {
         int wait = env_.lp_branch_wait.load(std::memory_order_relaxed);
         while (wait > 0 && !env_.lp_branch_wait.compare_exchange_weak(wait, wait - 1, std::memory_order_relaxed)) {
         }
         if (wait > 0)
-            return 0;
+            return false;
     }
-    return threads_to_use(options_.threads) >= 2 && !inside_parallel_work() ? 2 : 1;
+    return true;
 }
 
-// Counts a race's outcome, for lp_branch_threads and in the stats.
-void exact_solver::count_race(const lp_branch_stats &branch, bool branch_won)
+// Counts a branch and bound's outcome, for lp_branch_first and in the stats.
+void exact_solver::count_branch(const lp_branch_stats &branch, bool decided)
 {
     ++stats_.lp_branches;
     stats_.lp_branch_nodes += branch.nodes;
-    stats_.lp_branch_decided += branch_won;
-    if (branch_won) {
+    stats_.lp_branch_decided += decided;
+    if (decided) {
         const int lost = env_.lp_branch_lost.load(std::memory_order_relaxed);
         env_.lp_branch_lost.store(std::max(0, lost - 1), std::memory_order_relaxed);
         return;
@@ -130,13 +122,11 @@ void exact_solver::count_race(const lp_branch_stats &branch, bool branch_won)
         env_.lp_branch_wait.store(1 << std::min(lost - 2, 10), std::memory_order_relaxed);
 }
 
-// lp_fix's contract, the question raced between the LP's branch and bound
-// (lp_branch.h) and lp_fix itself on `threads` threads, the first to decide
-// giving the answer; on one thread, the branch and bound first within
-// lp_branch_nodes, the fixing after it when it has not decided. Neither
-// wins everywhere. Each question of the whole colourings timed both ways
-// (one thread, the branch and bound keeping every row, so about 3.6 times
-// as slow as now):
+// lp_fix's contract, the LP's branch and bound (lp_branch.h) first within
+// lp_branch_nodes, on every thread the search may use, and the fixing when
+// it has not decided. Neither wins everywhere. Each question of the whole
+// colourings timed both ways (one thread, the branch and bound keeping
+// every row, so about 3.6 times as slow as now):
 //  - le450_15a: after the fixing, no bitset search of its first class's
 //    questions ended within ten minutes; the branch and bound decides each
 //    in 0.1 to 2 s (200 to 1,000 nodes);
@@ -146,75 +136,24 @@ void exact_solver::count_race(const lp_branch_stats &branch, bool branch_won)
 //    (393 vertices: 7.3 s against 17.0 s), where it took 19 s against 10;
 //  - le450_25d: the fixing colours it in about 25 s, the branch and bound's
 //    first class alone took 148 s.
-// No measure taken before either starts told them apart, so both run: the
-// loser is abandoned (its flag read at every branch node, and every 1,024
-// bitset nodes through an environment of its own), and its work is lost.
-// Both sides are exact, so the size is the same whichever wins; only the
-// set in out may differ, and the tie-break's decisions depend on sizes
-// alone.
+// No measure taken before either starts told them apart. Racing them, one
+// thread each, the loser abandoned, was measured against this on two
+// threads (whole colourings, one run each side by side): le450_15a 7.37
+// against 5.24 s, le450_15b 4.33 against 4.12, le450_25c 20.2 against
+// 13.6, le450_25d 41.4 against 31.4: the branch and bound decides most
+// questions, and it decides them faster on both threads than on one, while
+// the fixing's bitset search, given both threads after it, loses less than
+// the race took from it. Both are exact, so the size is the same whichever
+// decides; only the set in out may differ, and the tie-break's decisions
+// depend on sizes alone.
 int exact_solver::branch_or_fix(const csr_graph &g, clique_lp_model &model, const lp_dual &dual, int lower, int stop_at,
-                                std::vector<int> &out, int threads)
+                                std::vector<int> &out)
 {
-    if (threads == 1) {
-        lp_branch_stats branch;
-        const int size = lp_branch_maximum(g, model, lower, stop_at, options_.lp_branch_nodes, out, branch);
-        count_race(branch, size >= 0);
-        return size >= 0 ? size : lp_fix(g, dual, lower, stop_at, out);
-    }
-    std::atomic<int> winner{-1};
-    std::atomic<bool> abandon_branch{false};
-    std::atomic<bool> abandon_fix{false};
-    int sizes[2] = {-1, -1};
-    std::vector<int> sets[2];
     lp_branch_stats branch;
-    exact_stats fix_stats;
-    search_env fix_env;
-    fix_env.options = options_;
-    fix_env.nodes_spent = env_.nodes_spent.load(std::memory_order_relaxed);
-    fix_env.class_clauses_refused = env_.class_clauses_refused.load(std::memory_order_relaxed);
-    fix_env.abandon = &abandon_fix;
-    const long long nodes_before = fix_env.nodes_spent.load(std::memory_order_relaxed);
-    const auto finished = [&](int side, std::atomic<bool> &other) {
-        int none = -1;
-        if (winner.compare_exchange_strong(none, side))
-            other.store(true, std::memory_order_relaxed);
-    };
-    parallel_for_each(threads, 2, [&](int side) {
-        if (winner.load() >= 0)
-            return;
-        // A side that fails (memory) stops the other, so that the failure
-        // reaches the caller at once.
-        if (side == 0) {
-            try {
-                sizes[0] = lp_branch_maximum(g, model, lower, stop_at, options_.lp_branch_nodes, sets[0], branch,
-                                             &abandon_branch);
-            } catch (...) {
-                abandon_fix.store(true);
-                throw;
-            }
-            if (sizes[0] >= 0)
-                finished(0, abandon_fix);
-            return;
-        }
-        try {
-            exact_solver fixer(fix_env, fix_stats);
-            fixer.depth_ = depth_;
-            fixer.lp_depth_ = lp_depth_;
-            sizes[1] = fixer.lp_fix(g, dual, lower, stop_at, sets[1]);
-            finished(1, abandon_branch);
-        } catch (const search_abandoned &) {
-        } catch (...) {
-            abandon_branch.store(true);
-            throw;
-        }
-    });
-    add_stats(stats_, fix_stats);
-    env_.nodes_spent.fetch_add(fix_env.nodes_spent.load(std::memory_order_relaxed) - nodes_before,
-                               std::memory_order_relaxed);
-    const int w = winner.load();
-    count_race(branch, w == 0);
-    out.swap(sets[w]);
-    return sizes[w];
+    const int size = lp_branch_maximum(g, model, lower, stop_at, options_.lp_branch_nodes, out, branch,
+                                       threads_to_use(options_.threads), options_.hand_over_every_node);
+    count_branch(branch, size >= 0);
+    return size >= 0 ? size : lp_fix(g, dual, lower, stop_at, out);
 }
 
 // solve's contract for g (lower >= -1), given `weights`, a weight_bound on

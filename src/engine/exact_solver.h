@@ -66,10 +66,10 @@ private:
     // exact_lp_fixing.cpp: the clique LP's reduced costs.
     int incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int lp_fix(const csr_graph &g, const lp_dual &dual, int lower, int stop_at, std::vector<int> &out);
-    int lp_branch_threads();
-    void count_race(const lp_branch_stats &branch, bool branch_won);
+    bool lp_branch_first();
+    void count_branch(const lp_branch_stats &branch, bool decided);
     int branch_or_fix(const csr_graph &g, clique_lp_model &model, const lp_dual &dual, int lower, int stop_at,
-                      std::vector<int> &out, int threads);
+                      std::vector<int> &out);
     int search_child(const csr_graph &g, const weight_bound &weights, int lower, int stop_at, std::vector<int> &out);
     // exact_mis.cpp
     int solve_connected(const csr_graph &g, int lower, int stop_at, std::vector<int> &out, int offset,

@@ -36,11 +36,27 @@
 // Every path fixes at least one more vertex per level, so the depth is at
 // most the vertices; the fixings of a node are undone as it returns, and
 // the tableau's basis goes on from wherever the last node left it.
+//
+// On several threads each has a tableau of its own (a copy of the root's
+// once its slack rows have left: about 200 rows, under 1 MB on the le450
+// graphs) and they share the best size, the node count and a work_queue
+// (work_queue.h). A subtree is a list of vertices fixed at zero: a thread
+// that waits gets the second child ("out") of the shallowest branch node on
+// another thread's path whose first child is still under way, with every
+// fixing made on that path down to it (reduced-cost ones included: they
+// stay valid as the best only grows), and solves its LP from its own basis.
+// The answer is the same size on any number of threads; only which set of
+// it, and whether a budget runs out, may differ.
 #include "lp_branch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
+#include <optional>
+
+#include "parallel.h"
+#include "work_queue.h"
 
 namespace {
 
@@ -61,13 +77,61 @@ constexpr double integral_within = 1e-6;
 // gave the same within 5 %, 0.5 was slower (1.00 and 2.40 s).
 constexpr double drop_slack = 0.1;
 
+// A subtree handed from one thread to another: the vertices fixed at zero.
+using subtree = std::vector<int>;
+
+// What the threads of one branch and bound share. best only grows, and
+// best_set (under lock) is a set of g of size best once best > lower;
+// nodes only grows; gave_up and reached only become true.
+struct lp_shared {
+    lp_shared(const csr_graph &graph, const std::vector<std::vector<int>> &cliques, int lower, int stop, long long b,
+              work_queue<subtree> *q)
+        : g(graph), rows(cliques), stop_at(stop), budget(b), queue(q), best(lower)
+    {}
+
+    // Keeps `set` (checked independent) when it beats the best.
+    void offer(const std::vector<int> &set)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const int size = static_cast<int>(set.size());
+        if (size <= best.load(std::memory_order_relaxed))
+            return;
+        best_set = set;
+        best.store(size, std::memory_order_relaxed);
+        if (stop_at >= 1 && size >= stop_at)
+            finish(reached);
+    }
+
+    // Ends the search: it reached stop_at, or gave up.
+    void finish(std::atomic<bool> &why)
+    {
+        why.store(true, std::memory_order_relaxed);
+        if (queue != nullptr)
+            queue->stop();
+    }
+
+    bool stopped() const { return gave_up.load(std::memory_order_relaxed) || reached.load(std::memory_order_relaxed); }
+
+    const csr_graph &g;
+    const std::vector<std::vector<int>> &rows;
+    const int stop_at;
+    const long long budget;
+    work_queue<subtree> *queue; // null on one thread
+    std::atomic<int> best;
+    std::atomic<long long> nodes{0};
+    std::atomic<long long> handed_over{0};
+    std::atomic<bool> gave_up{false};
+    std::atomic<bool> reached{false};
+    std::mutex lock;
+    std::vector<int> best_set;
+};
+
+// One thread's search, on a tableau of its own.
 class lp_search {
 public:
-    lp_search(const csr_graph &g, clique_lp_model &model, int lower, int stop_at, long long budget,
-              const std::atomic<bool> *abandon, lp_branch_stats &stats)
-        : g_(g), tab_(model.tableau), rows_(model.rows), best_(lower), stop_at_(stop_at), budget_(budget),
-          abandon_(abandon), stats_(stats), cover_(at(g.size)), in_set_(at(g.size), 0), more_ids_(model.more_ids),
-          active_(rows_.size(), -1), count_(at(g.size), 0)
+    lp_search(lp_shared &shared, lp_tableau &tab, std::vector<int> &more_ids)
+        : s_(shared), g_(shared.g), tab_(tab), rows_(shared.rows), cover_(at(g_.size)), in_set_(at(g_.size), 0),
+          more_ids_(more_ids), active_(rows_.size(), -1), count_(at(g_.size), 0)
     {
         for (int k = 0; k < tab_.added(); ++k)
             if (tab_.holds(k)) {
@@ -79,13 +143,21 @@ public:
         drop_slack_rows();
     }
 
-    // Searches the whole tree, or until it reaches stop_at or gives up.
+    // Searches the whole tree from the tableau's solved root.
     void run() { node(); }
 
-    // The size found and its set; whether the search decided its question.
-    int best() const { return best_; }
-    std::vector<int> &best_set() { return best_set_; }
-    bool decided() const { return !gave_up_; }
+    // Searches the subtree with `fixed` at zero, from wherever the last
+    // subtree left the tableau, which it leaves with nothing fixed.
+    void run(const subtree &fixed)
+    {
+        // Back to the root's optimum first, so that the fixings' dual
+        // simplex starts from a dual feasible basis.
+        tab_.solve();
+        for (int v : fixed)
+            fix(v);
+        node();
+        release_to(0);
+    }
 
 private:
     // The clique of rows_ that tableau row k holds.
@@ -180,63 +252,84 @@ private:
         return ok;
     }
 
-    // Fixes the free vertices among `vs` and notes them in `fixed`.
-    void fix(const int *begin, const int *end, std::vector<int> &fixed)
+    // Fixes v at zero (v free), noted on fixed_ so that a subtree handed
+    // over can say what its path fixed.
+    void fix(int v)
     {
-        for (const int *v = begin; v != end; ++v)
-            if (!tab_.fixed(*v)) {
-                tab_.fix_zero(*v);
-                fixed.push_back(*v);
-            }
+        tab_.fix_zero(v);
+        fixed_.push_back(v);
     }
 
-    void release(const std::vector<int> &fixed)
+    // Releases the fixings made since fixed_ held `mark` of them.
+    void release_to(std::size_t mark)
     {
-        for (int v : fixed)
-            tab_.release(v);
+        while (fixed_.size() > mark) {
+            tab_.release(fixed_.back());
+            fixed_.pop_back();
+        }
     }
+
+    // The size to beat by the node's bound.
+    double need() const { return s_.best.load(std::memory_order_relaxed) + 1 - margin; }
 
     // Steps 1 to 5 for the current fixings, which it leaves as it found them.
     void node()
     {
-        if (stopped())
+        if (s_.stopped())
             return;
-        if (stats_.nodes >= budget_ || (abandon_ != nullptr && abandon_->load(std::memory_order_relaxed))) {
-            gave_up_ = true;
+        if (s_.nodes.fetch_add(1, std::memory_order_relaxed) >= s_.budget) {
+            s_.finish(s_.gave_up);
             return;
         }
-        ++stats_.nodes;
+        if (s_.queue != nullptr && s_.queue->wanted())
+            hand_over();
         tab_.solve();
         restore_violated();
         const double b = bound();
-        const double need = best_ + 1 - margin;
-        if (b < need)
+        if (b < need())
             return;
-        std::vector<int> fixed_here;
+        const std::size_t mark = fixed_.size();
         for (int v = 0; v < g_.size; ++v)
-            if (!tab_.fixed(v) && b - std::max(0.0, cover_[at(v)] - 1.0) < need) {
-                tab_.fix_zero(v);
-                fixed_here.push_back(v);
-            }
+            if (!tab_.fixed(v) && b - std::max(0.0, cover_[at(v)] - 1.0) < need())
+                fix(v);
         const int v = branch_vertex();
         drop_slack_rows();
         if (v < 0) {
             settle_integral(b);
         } else {
-            std::vector<int> in_side;
-            fix(g_.begin(v), g_.end(v), in_side);
+            const std::size_t depth = pending_.size();
+            pending_.push_back({fixed_.size(), v});
+            for (const int *u = g_.begin(v); u != g_.end(v); ++u)
+                if (!tab_.fixed(*u))
+                    fix(*u);
             node();
-            release(in_side);
-            if (!stopped()) {
+            release_to(pending_[depth].mark);
+            const bool handed_over = pending_[depth].vertex < 0;
+            pending_.pop_back();
+            if (!s_.stopped() && !handed_over) {
                 // Back to this node's optimum before fixing v, so that the
                 // dual simplex starts from a dual feasible basis.
                 tab_.solve();
-                tab_.fix_zero(v);
+                fix(v);
                 node();
-                tab_.release(v);
             }
         }
-        release(fixed_here);
+        release_to(mark);
+    }
+
+    // Hands the shallowest second child still to come on this thread's
+    // path to a thread that waits.
+    void hand_over()
+    {
+        for (second_child &p : pending_)
+            if (p.vertex >= 0) {
+                subtree item(fixed_.begin(), fixed_.begin() + static_cast<std::ptrdiff_t>(p.mark));
+                item.push_back(p.vertex);
+                s_.queue->put(std::move(item));
+                s_.handed_over.fetch_add(1, std::memory_order_relaxed);
+                p.vertex = -1;
+                return;
+            }
     }
 
     // Step 5's choice for the current x, or -1 when x is integral on the
@@ -267,30 +360,24 @@ private:
     // Step 4, the node's bound being b.
     void settle_integral(double b)
     {
-        const int size = static_cast<int>(ones_.size());
-        if (size > best_ && independent(ones_)) {
-            best_ = size;
-            best_set_ = ones_;
-            if (stop_at_ >= 1 && best_ >= stop_at_)
-                reached_ = true;
-        }
-        if (!reached_ && b >= best_ + 1 - margin)
-            gave_up_ = true;
+        if (static_cast<int>(ones_.size()) > s_.best.load(std::memory_order_relaxed) && independent(ones_))
+            s_.offer(ones_);
+        if (!s_.reached.load(std::memory_order_relaxed) && b >= need())
+            s_.finish(s_.gave_up);
     }
 
-    bool stopped() const { return gave_up_ || reached_; }
+    // A branch node on this thread's path whose first child is under way:
+    // its second child fixes `vertex` (-1 once handed over) on top of the
+    // first `mark` fixings of fixed_.
+    struct second_child {
+        std::size_t mark;
+        int vertex;
+    };
 
+    lp_shared &s_;
     const csr_graph &g_;
     lp_tableau &tab_;
     const std::vector<std::vector<int>> &rows_;
-    int best_;
-    const int stop_at_;
-    const long long budget_;
-    const std::atomic<bool> *abandon_;
-    lp_branch_stats &stats_;
-    bool gave_up_ = false;
-    bool reached_ = false;
-    std::vector<int> best_set_;
     // Scratch of one node at a time.
     std::vector<double> x_, y_, cover_;
     std::vector<int> ones_;
@@ -298,20 +385,49 @@ private:
     std::vector<int> &more_ids_;
     std::vector<int> active_; // per clique of rows_: its row id in the tableau, or -1
     std::vector<int> count_;  // per vertex: the cliques in the tableau holding it
+    std::vector<int> fixed_;  // the vertices fixed at zero, in the order fixed
+    std::vector<second_child> pending_;
 };
 
 } // namespace
 
 int lp_branch_maximum(const csr_graph &g, clique_lp_model &model, int lower, int stop_at, long long node_budget,
-                      std::vector<int> &out, lp_branch_stats &stats, const std::atomic<bool> *abandon)
+                      std::vector<int> &out, lp_branch_stats &stats, int threads, bool every_node)
 {
     out.clear();
-    lp_search search(g, model, lower, stop_at, node_budget, abandon, stats);
-    search.run();
-    if (!search.decided())
+    threads = inside_parallel_work() ? 1 : std::max(1, threads);
+    work_queue<subtree> queue(0, every_node);
+    lp_shared shared(g, model.rows, lower, stop_at, node_budget, threads > 1 ? &queue : nullptr);
+    lp_search first(shared, model.tableau, model.more_ids);
+    if (threads == 1) {
+        first.run();
+    } else {
+        // The others' tableaux are copies of the first's once its slack
+        // rows have left, made before any thread changes it.
+        std::vector<lp_tableau> tableaux(static_cast<std::size_t>(threads - 1), model.tableau);
+        std::vector<std::vector<int>> ids(static_cast<std::size_t>(threads - 1), model.more_ids);
+        queue.put(subtree());
+        parallel_for_each(threads, threads, [&](int i) {
+            try {
+                std::optional<lp_search> own;
+                lp_search &search = i == 0 ? first : own.emplace(shared, tableaux[at(i - 1)], ids[at(i - 1)]);
+                subtree item;
+                while (queue.take(item)) {
+                    search.run(item);
+                    queue.ended();
+                }
+            } catch (...) {
+                shared.finish(shared.gave_up);
+                throw;
+            }
+        });
+    }
+    stats.nodes += std::min(shared.nodes.load(), node_budget);
+    stats.handed_over += shared.handed_over.load();
+    if (shared.gave_up.load())
         return -1;
-    if (search.best() <= lower)
+    if (shared.best.load() <= lower)
         return lower;
-    out.swap(search.best_set());
+    out.swap(shared.best_set);
     return static_cast<int>(out.size());
 }

@@ -263,16 +263,12 @@ bool searcher::record(int cnt, search_context &c)
 // Counts a search node against the node limit, and in the engine's count
 // (in batches of 1,024); in a parallel search the workers report to the
 // shared count in batches, so that the limit holds for all of them together
-// without a shared write per node. The environment's abandon flag is read
-// with the batches.
+// without a shared write per node.
 void searcher::count_node()
 {
     ++nodes;
-    if ((nodes & 1023) == 0) {
+    if ((nodes & 1023) == 0)
         env_.nodes_spent.fetch_add(1024, std::memory_order_relaxed);
-        if (env_.abandon != nullptr && env_.abandon->load(std::memory_order_relaxed))
-            throw search_abandoned{};
-    }
     if (nodes == node_limit)
         throw dense_budget_exceeded{};
     if (nodes == trial_end_)
