@@ -59,9 +59,9 @@
 //                 exact_lp_fixing: a question the bitset search doesn't
 //                 settle soon gets a local-search incumbent, then the
 //                 clique LP, whose reduced costs drop and force vertices,
-//                 and prune every node of the search that follows; with
-//                 two threads a branch and bound on that LP (lp_branch)
-//                 races it, the first to decide answering;
+//                 and prune every node of the search that follows; a
+//                 branch and bound on that LP (lp_branch, shared out among
+//                 the threads as they run dry) goes first within a budget;
 //                 exact_branching: the older branching on induced copies
 //                 (the first branch node's subtrees on the threads,
 //                 sharing an incumbent), when the branch and reduce is off

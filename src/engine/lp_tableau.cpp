@@ -161,17 +161,36 @@ bool lp_tableau::dual_phase(long long cap)
     }
 }
 
-// The primal simplex, Dantzig's rule; the ratio test takes, among the rows
-// within a hair of the least ratio, the largest pivot element. A fixed
-// variable still basic (at zero: the dual phase is done) blocks the
-// entering one at once whichever way it would move, and leaves.
+// The primal simplex; the ratio test takes, among the rows within a hair
+// of the least ratio, the largest pivot element. A fixed variable still
+// basic (at zero: the dual phase is done) blocks the entering one at once
+// whichever way it would move, and leaves.
+//
+// The column that enters is chosen by Devex pricing (Harris, "Pivot
+// selection methods of the Devex LP code", 1973): the largest d_j^2 / w_j,
+// where w_j estimates the squared length of column j's edge in the space of
+// the columns nonbasic when the phase began (all 1 then). Dantzig's rule
+// (the largest d_j) follows edges that are steep in x but short, and the
+// clique LP is very degenerate: its root solves took 2,821 pivots on
+// le450_15a, 3,322 on le450_15b, 2,784 on le450_25c and 2,945 on le450_25d,
+// and take 1,175, 1,136, 1,500 and 1,073 this way (0.38 to 0.59 of the
+// time; the same bounds); whole colourings, run side by side, 0.76, 0.69,
+// 0.83 and 0.90 of the time on two threads, 0.83, 0.78 and 0.86 on one (the
+// first three), the same reports.
 bool lp_tableau::primal_phase(long long cap)
 {
+    weight_.assign(at(n_), 1.0);
     for (long long k = 0;; ++k) {
         int e = -1;
+        double most = 0;
         for (int j = 0; j < n_; ++j)
-            if (d_[at(j)] > tolerance && may_enter(j) && (e < 0 || d_[at(j)] > d_[at(e)]))
-                e = j;
+            if (d_[at(j)] > tolerance && may_enter(j)) {
+                const double price = d_[at(j)] * d_[at(j)] / weight_[at(j)];
+                if (e < 0 || price > most) {
+                    most = price;
+                    e = j;
+                }
+            }
         if (e < 0)
             return true;
         if (k == cap)
@@ -198,9 +217,27 @@ bool lp_tableau::primal_phase(long long cap)
             if (q >= 0 && std::fabs(row(i)[e]) > std::fabs(row(r)[e]) && q <= least + 1e-12)
                 r = i;
         }
+        update_weights(r, e);
         pivot(r, e, true);
         rhs_[at(r)] = std::max(0.0, rhs_[at(r)]);
     }
+}
+
+// Devex's update for a pivot on row r and column e, read from the row
+// before the pivot: a column j's edge gains (a_rj / a_re)^2 times the
+// entering edge's, and the leaving variable's, in column e after the pivot,
+// is the entering one's over a_re^2 (at least 1, the reference length).
+void lp_tableau::update_weights(int r, int e)
+{
+    const double *pr = row(r);
+    const double a = pr[e];
+    const double we = weight_[at(e)];
+    for (int j = 0; j < n_; ++j)
+        if (j != e && pr[j] != 0.0) {
+            const double q = pr[j] / a;
+            weight_[at(j)] = std::max(weight_[at(j)], q * q * we);
+        }
+    weight_[at(e)] = std::max(we / (a * a), 1.0);
 }
 
 bool lp_tableau::solve()

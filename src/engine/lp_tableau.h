@@ -49,7 +49,7 @@ public:
     void add_row(const std::vector<int> &members, double b);
 
     // Solves from the current basis: the dual simplex while a right-hand
-    // side is negative, then the primal simplex (Dantzig's rule). Returns
+    // side is negative, then the primal simplex (Devex pricing). Returns
     // false when it stops at its pivot cap or when rounding leaves a
     // negative right-hand side that no pivot can mend; the duals are >= 0
     // even then, so they still give a valid (weaker) bound.
@@ -116,6 +116,7 @@ private:
 
     bool dual_phase(long long cap);
     bool primal_phase(long long cap);
+    void update_weights(int r, int e);
 
     // where_ of a dropped row's slack.
     static constexpr int dropped = -1 - (1 << 30);
@@ -131,6 +132,7 @@ private:
     // Where each variable is: the row holding it (>= 0) or -1 - its column.
     std::vector<int> where_;
     std::vector<unsigned char> fixed_; // per variable x_j: fixed at zero
+    std::vector<double> weight_;       // per column: the primal phase's Devex weight
 };
 
 #endif
