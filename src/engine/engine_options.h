@@ -136,19 +136,18 @@ struct engine_options {
     int lp_max_vertices = 1024;
     long long lp_after_nodes = 1000;
     // ... and, as lp_branch says, a branch and bound on that LP of at most
-    // lp_branch_nodes nodes (lp_branch.h), raced against the reduced costs'
-    // fixing on two threads and tried before it on one (exact_lp_fixing.cpp,
-    // where the rule is measured). Against the binary before it (paired
-    // runs, medians of 3, of 2 on one thread): le450_15a is coloured whole
-    // in about 8 s, where no first class came within ten minutes; two
-    // threads: le450_15b 0.63 of the time, le450_25c 0.74, le450_25d 1.64
-    // (there the branch and bound wins under half its races, and each race
-    // takes the fixing's search its second thread); one thread: 0.48, 0.42
-    // and 1.22. On le450_15a a question is decided within 1,000 nodes; the
-    // budget of 2,000 bounds what a branch and bound that doesn't decide
-    // costs before the fixing goes on alone.
+    // lp_branch_nodes nodes (lp_branch.h), shared out among the threads and
+    // tried before the reduced costs' fixing (exact_lp_fixing.cpp, where
+    // the rule is measured). It colours le450_15a whole in about 4 s (two
+    // threads), where no first class came within ten minutes. On le450_15a
+    // a question is decided within 1,000 nodes; le450_25d's take more:
+    // whole colourings with 4,000 against 2,000 (paired, medians of 3, of 2
+    // on one thread): le450_25d 0.67 of the time on two threads and 0.65
+    // on one; le450_15a, 15b and 25c 1.00, 1.00 and 1.00 on two threads,
+    // le450_25c 1.00 on one; 8,000 and 16,000 gave le450_25d the same as
+    // 4,000 (0.99 and 1.00).
     lp_branch_rule lp_branch = lp_branch_rule::measured;
-    long long lp_branch_nodes = 2000;
+    long long lp_branch_nodes = 4000;
     // le450_25c's 47 takes 1,000 steps, le450_15a's 75 and le450_15b's 78
     // take 10,000 (about 20 ms on 450 nodes).
     long long local_search_steps = 10000;
