@@ -31,7 +31,7 @@ Sections (--sections, comma-separated; default scale,cbc,tier3; --ladder adds la
           count, the speed-up against 1 thread (median of the rounds' ratios), and whether every
           report is byte-identical to the 1-thread one; the median speed-up over the graphs.
 
---threads N runs the hueweaver under test (not the baseline, not CBC) with HUEWEAVER_THREADS=N,
+--threads N runs the hueweaver under test and the baseline (not CBC) with HUEWEAVER_THREADS=N,
 and mis_bench with the same count; without it the caller's environment is left as it is
 (mis_bench, whose own default is 1 thread, then gets hueweaver's: the caller's value, else
 every hardware thread). The threads section sets its own counts.
@@ -94,9 +94,11 @@ class Bench:
         self.workdir = workdir
         self.program = os.path.join(args.build, "hueweaver")
         self.binaries = [self.program] + ([args.baseline] if args.baseline else [])
-        # --threads goes to the binary under test only; the baseline keeps the caller's
-        # environment, whatever it says.
-        self.envs = [thread_env(args.threads) if args.threads else None] + [None] * (len(self.binaries) - 1)
+        # --threads goes to the baseline as well: left to the caller's environment, it ran on
+        # every hardware thread beside a binary on two, and took the cores the other runs needed.
+        # A binary older than the variable ignores it.
+        env = thread_env(args.threads) if args.threads else None
+        self.envs = [env] * len(self.binaries)
 
     def measure(self, path, cap, runs, memory=False):
         """One Run per binary (the one under test first), as measure() above."""
@@ -174,7 +176,7 @@ def header(args):
     else:
         threads = f"HUEWEAVER_THREADS unset: every hardware thread ({os.cpu_count()})"
     print(f"- Threads: {threads}"
-          + ("; the baseline runs with the caller's environment" if args.baseline and args.threads else "")
+          + ("; the baseline likewise" if args.baseline and args.threads else "")
           + ("; the threads section sets its own counts" if "threads" in args.section_list else ""))
     print()
 
@@ -608,7 +610,7 @@ def main():
     parser.add_argument("--skip", help="comma-separated patterns: leave out the matching cases")
     parser.add_argument("--keep", metavar="DIR", help="keep generated graphs and LP files in DIR")
     parser.add_argument("--threads", type=thread_count, metavar="N",
-                        help="run the hueweaver under test with HUEWEAVER_THREADS=N (default: the "
+                        help="run the hueweaver under test and the baseline with HUEWEAVER_THREADS=N (default: the "
                         "caller's environment as it is)")
     parser.add_argument("--thread-counts", type=thread_counts, default="1,2", metavar="LIST",
                         help="threads section: the HUEWEAVER_THREADS values to compare (1 is always "
