@@ -91,7 +91,8 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
 // le450_25c and 25d took 22.0 and 43.0 s with 2 off per win against 20.6
 // and 42.0 s, and adding 2 per loss changed nothing (le450_25d 44.7
 // against 44.5 s): its undecided questions come in its first two classes,
-// before any count builds up.
+// before any count builds up. A question sat out counts off one of the
+// questions to sit out, so call this once per question.
 bool exact_solver::lp_branch_first()
 {
     if (options_.lp_branch == lp_branch_rule::never)
