@@ -105,9 +105,9 @@ const std::vector<engine_option> &engine_option_table()
                                                "the most vertices a clique LP is tried on"),
         knob<&engine_options::lp_after_nodes>("lp_after_nodes", 0, LLONG_MAX,
                                               "bitset nodes before a question gets the clique LP (0: at once)"),
-        knob<&engine_options::lp_branch>(
-            "lp_branch", static_cast<long long>(lp_branch_rule::never), static_cast<long long>(lp_branch_rule::always),
-            "a branch and bound on that LP beside or before its fixing", "never,measured,always"),
+        knob<&engine_options::lp_branch>("lp_branch", static_cast<long long>(lp_branch_rule::never),
+                                         static_cast<long long>(lp_branch_rule::always),
+                                         "a branch and bound on that LP before its fixing", "never,measured,always"),
         knob<&engine_options::lp_branch_nodes>("lp_branch_nodes", 1, LLONG_MAX, "... the nodes it may take"),
         knob<&engine_options::local_search_steps>("local_search_steps", 0, LLONG_MAX,
                                                   "local-search perturbations before a clique LP"),

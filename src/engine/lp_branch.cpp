@@ -143,15 +143,14 @@ public:
         drop_slack_rows();
     }
 
-    // Searches the whole tree from the tableau's solved root.
-    void run() { node(); }
-
-    // Searches the subtree with `fixed` at zero, from wherever the last
-    // subtree left the tableau, which it leaves with nothing fixed.
+    // Searches the subtree with `fixed` at zero (the whole tree when it is
+    // empty), from wherever the last subtree left the tableau, which it
+    // leaves with nothing fixed.
     void run(const subtree &fixed)
     {
         // Back to the root's optimum first, so that the fixings' dual
-        // simplex starts from a dual feasible basis.
+        // simplex starts from a dual feasible basis (no pivot at the root
+        // itself, which clique_lp left solved).
         tab_.solve();
         for (int v : fixed)
             fix(v);
@@ -286,11 +285,12 @@ private:
         tab_.solve();
         restore_violated();
         const double b = bound();
-        if (b < need())
+        const double bar = need();
+        if (b < bar)
             return;
         const std::size_t mark = fixed_.size();
         for (int v = 0; v < g_.size; ++v)
-            if (!tab_.fixed(v) && b - std::max(0.0, cover_[at(v)] - 1.0) < need())
+            if (!tab_.fixed(v) && b - std::max(0.0, cover_[at(v)] - 1.0) < bar)
                 fix(v);
         const int v = branch_vertex();
         drop_slack_rows();
@@ -400,7 +400,7 @@ int lp_branch_maximum(const csr_graph &g, clique_lp_model &model, int lower, int
     lp_shared shared(g, model.rows, lower, stop_at, node_budget, threads > 1 ? &queue : nullptr);
     lp_search first(shared, model.tableau, model.more_ids);
     if (threads == 1) {
-        first.run();
+        first.run(subtree());
     } else {
         // The others' tableaux are copies of the first's once its slack
         // rows have left, made before any thread changes it.
