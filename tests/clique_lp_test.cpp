@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <random>
@@ -75,7 +76,7 @@ TEST(CliqueLp, BoundOnGraphsKnownByHand)
     }
 }
 
-TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques)
+TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliquesOrWhenCalledOff)
 {
     edge_pairs k77; // 49 edges and no triangle: 49 cliques for 14 vertices
     for (int a = 1; a <= 7; ++a)
@@ -85,17 +86,22 @@ TEST(CliqueLp, RefusesGraphsTooLargeOrOfSmallCliques)
         const char *name;
         csr_graph g;
         int max_vertices;
+        bool called_off; // the caller's stop flag set before it starts
     };
     const std::vector<refused> table = {
-        {"C5 with at most 4 vertices allowed", make_csr(5, cycle(5)), 4},
-        {"K7,7", make_csr(14, k77), 1024},
+        {"C5 with at most 4 vertices allowed", make_csr(5, cycle(5)), 4, false},
+        {"K7,7", make_csr(14, k77), 1024, false},
+        {"C7, called off", make_csr(7, cycle(7)), 1024, true},
     };
     for (const refused &r : table) {
         SCOPED_TRACE(r.name);
         lp_dual d;
         d.bound = -1;
-        EXPECT_FALSE(clique_lp(r.g, r.max_vertices, d));
+        clique_lp_model keep;
+        const std::atomic<bool> stop{r.called_off};
+        EXPECT_FALSE(clique_lp(r.g, r.max_vertices, d, &keep, &stop));
         EXPECT_EQ(d.bound, -1);
+        EXPECT_TRUE(keep.rows.empty());
     }
 }
 

@@ -293,6 +293,11 @@ inline const std::vector<engine_setup> &engine_setups()
          set(lp_branch_first(with_lp(sparse(true, true, true, true))), &engine_options::lp_branch_nodes, 2), e | f},
         {"sparse_clique_lp_and_its_branch_and_bound_on_2_threads",
          on_threads(with_lp(sparse(true, true, true, true)), 2, 0), e | f | t},
+        // A search of 3 nodes first: some questions end there, and the LP
+        // solved beside it on the second thread is called off.
+        {"sparse_clique_lp_after_3_nodes_on_2_threads",
+         on_threads(set(with_lp(sparse(true, true, true, true)), &engine_options::lp_after_nodes, 3LL), 2, 0),
+         e | f | t},
         {"sparse_clique_lp_branch_and_bound_on_3_threads_handing_over_at_every_node",
          on_threads(
              set(lp_branch_first(with_lp(sparse(true, true, true, true))), &engine_options::hand_over_every_node, true),

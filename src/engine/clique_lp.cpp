@@ -214,8 +214,9 @@ bool clique_lp_applies(const csr_graph &g, int max_vertices)
 // The tableau of the first solve takes the cuts as rows of its own and goes
 // on from its optimal basis; should that fail (rounding, the pivot cap),
 // the LP is solved again from the slack basis with every row.
-bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_model *keep)
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_model *keep, const std::atomic<bool> *stop)
 {
+    const auto called_off = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     const int n = g.size;
     adjacency a;
     std::set<std::vector<int>> family;
@@ -232,11 +233,13 @@ bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_mod
     };
     add_rows(0);
     for (int round = 0; round <= cut_rounds; ++round) {
-        if (!tab.solve() && round > 0) {
+        if (!tab.solve(stop) && round > 0 && !called_off()) {
             tab = lp_tableau(n);
             add_rows(0);
-            tab.solve();
+            tab.solve(stop);
         }
+        if (called_off())
+            return false;
         tab.primal(x);
         tab.duals(y);
         lp_dual dual;

@@ -11,6 +11,7 @@
 #ifndef HUEWEAVER_ENGINE_CLIQUE_LP_H
 #define HUEWEAVER_ENGINE_CLIQUE_LP_H
 
+#include <atomic>
 #include <vector>
 
 #include "graph_view.h"
@@ -63,8 +64,11 @@ struct clique_lp_model {
 // cover (the simplex tableau grows with the vertices times the cliques, and
 // many small cliques make a weak LP). With keep, the rows and the tableau
 // are left there (and keep is untouched on a refusal). Deterministic.
+// With stop, it also returns false, out and keep untouched, soon after
+// *stop becomes true (another thread calling off an LP solved ahead).
 // Throws std::bad_alloc.
-bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_model *keep = nullptr);
+bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_model *keep = nullptr,
+               const std::atomic<bool> *stop = nullptr);
 
 // Whether clique_lp would solve g rather than refuse it: the cheap part of
 // its work (the covering family), for callers that would spend effort

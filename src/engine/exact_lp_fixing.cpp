@@ -18,8 +18,10 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
 } // namespace
 
-// solve_connected's contract for a question the bitset search has not
-// settled soon, on a component the clique LP takes. A local search first
+// solve_connected's contract for a component the clique LP takes. Most
+// questions end within a few thousand search nodes, far sooner than the LP
+// can be solved, so a bitset search gets lp_after_nodes nodes first, and
+// only the questions it leaves open pay for the LP. Then a local search
 // looks for a set larger than lower: when it finds one, the question
 // becomes whether anything beats that set, which is what the LP's reduced
 // costs need (they drop a vertex when even the best set holding it falls
@@ -29,29 +31,60 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // without it, and the local search finds 47 within 1,000 perturbations,
 // where the bitset search has only 45 after 200,000 nodes.
 //
-// The LP does not depend on the incumbent, only its fixing does, so with
-// two threads or more the local search and the LP run side by side
-// (parallel.h): both are pure functions of g, so the answer is the same,
-// and an LP solved for a question the local search settles is thrown away.
-int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
+// The LP depends on nothing but g (only its fixing needs the incumbent), so
+// with two threads or more it is solved on the second thread from the
+// start, beside the trial search and the local search after it, and called
+// off as soon as the trial settles the question. The trial is too short to
+// share out (a search first runs alone for parallel_trial_nodes nodes), so
+// that thread would wait otherwise: on le450_15b the LPs of the questions
+// the trial leaves open were the critical path, the trial and the local
+// search together about as long as each LP. All three are pure functions
+// of g, so the answer is the one a single thread gets in turn.
+int exact_solver::trial_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
 {
+    int trial = -1;
     std::vector<int> incumbent;
     int found = 0;
+    bool searched = false;
     lp_dual dual;
     clique_lp_model model;
-    clique_lp_model *keep = lp_branch_first() ? &model : nullptr;
     int lp = 0; // 1: dual holds g's LP; -1: clique_lp refused g; 0: not solved yet
-    const auto search = [&] { found = local_search_set(g, options_.local_search_steps, stop_at, incumbent); };
-    const auto solve_lp = [&] { lp = clique_lp(g, options_.lp_max_vertices, dual, keep) ? 1 : -1; };
-    ++stats_.local_searches;
-    if (threads_to_use(options_.threads) >= 2 && !inside_parallel_work())
+    std::atomic<bool> settled{false};
+    const auto run_trial = [&] {
+        if (options_.lp_after_nodes > 0)
+            trial = dense_maximum(g, env_, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
+    };
+    const auto search = [&] {
+        found = local_search_set(g, options_.local_search_steps, stop_at, incumbent);
+        searched = true;
+    };
+    const auto solve_lp = [&] { lp = clique_lp(g, options_.lp_max_vertices, dual, &model, &settled) ? 1 : -1; };
+    if (threads_to_use(options_.threads) >= 2 && !inside_parallel_work()) {
         parallel_for_each(2, 2, [&](int i) {
-            if (i == 0)
-                search();
-            else
-                solve_lp();
+            if (i == 1) {
+                if (!settled.load(std::memory_order_relaxed))
+                    solve_lp();
+                return;
+            }
+            try {
+                run_trial();
+                if (trial < 0)
+                    search();
+            } catch (...) {
+                settled.store(true, std::memory_order_relaxed);
+                throw;
+            }
+            if (trial >= 0)
+                settled.store(true, std::memory_order_relaxed);
         });
-    else
+    } else {
+        run_trial();
+    }
+    if (trial >= 0)
+        return trial;
+    const bool branch_first = lp_branch_first();
+    ++stats_.local_searches;
+    if (!searched)
         search();
     int beat = lower;
     if (found > lower) {
@@ -68,8 +101,8 @@ int exact_solver::incumbent_then_lp(const csr_graph &g, int lower, int stop_at, 
         solve_lp();
     int size = -1;
     if (beat >= 1 && lp > 0)
-        size = keep != nullptr && dual.bound >= beat + 1 - 1e-7 ? branch_or_fix(g, model, dual, beat, stop_at, out)
-                                                                : lp_fix(g, dual, beat, stop_at, out);
+        size = branch_first && dual.bound >= beat + 1 - 1e-7 ? branch_or_fix(g, model, dual, beat, stop_at, out)
+                                                             : lp_fix(g, dual, beat, stop_at, out);
     if (size < 0)
         size = dense_maximum(g, env_, beat, stop_at, out, &stats_.search_nodes);
     if (size > beat)

@@ -155,21 +155,14 @@ int exact_solver::solve_connected(const csr_graph &g, int lower, int stop_at, st
         stats_.largest_search = std::max(stats_.largest_search, g.size);
         if ((lower >= 1 || depth_ == 0) && lp_depth_ < max_lp_depth && g.size >= options_.lp_vertices &&
             clique_lp_applies(g, options_.lp_max_vertices)) {
-            // Most questions end within a few thousand nodes, far sooner than
-            // the LP can be solved; only the others pay for it. (The test
-            // before costs a few milliseconds; without it le450_5c and
-            // le450_5d, whose LP is refused, lost 10 % to searches started
-            // twice.) A question with nothing to beat (the largest size of a
-            // class) is taken only at the top, not in every branch of the
-            // branch and reduce: the family test there made the Insertions
-            // and FullIns graphs of 500 to 900 nodes 1.4 times as slow.
-            if (options_.lp_after_nodes > 0) {
-                const int size =
-                    dense_maximum(g, env_, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
-                if (size >= 0)
-                    return size;
-            }
-            return incumbent_then_lp(g, lower, stop_at, out);
+            // (The test before costs a few milliseconds; without it le450_5c
+            // and le450_5d, whose LP is refused, lost 10 % to searches
+            // started twice.) A question with nothing to beat (the largest
+            // size of a class) is taken only at the top, not in every branch
+            // of the branch and reduce: the family test there made the
+            // Insertions and FullIns graphs of 500 to 900 nodes 1.4 times as
+            // slow.
+            return trial_then_lp(g, lower, stop_at, out);
         }
         // Raised by the shared incumbent, a search that finds nothing above
         // the raised floor has found nothing this question wants.

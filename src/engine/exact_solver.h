@@ -64,7 +64,7 @@ public:
 
 private:
     // exact_lp_fixing.cpp: the clique LP's reduced costs.
-    int incumbent_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
+    int trial_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out);
     int lp_fix(const csr_graph &g, const lp_dual &dual, int lower, int stop_at, std::vector<int> &out);
     bool lp_branch_first();
     void count_branch(const lp_branch_stats &branch, bool decided);

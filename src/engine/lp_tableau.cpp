@@ -16,6 +16,8 @@ constexpr double tolerance = 1e-9;
 // which the perturbed right-hand sides make unlikely.
 constexpr long long pivots_per_line = 20;
 
+bool called_off(const std::atomic<bool> *stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+
 // row -= f * pivot_row over n entries: nearly all of a pivot's time. Built
 // for AVX2 as well as the baseline instruction set, the loader choosing
 // (le450_15b's clique LPs: 0.64 of the time with AVX2). Without fused
@@ -122,7 +124,7 @@ void lp_tableau::pivot(int r, int e, bool clamp)
 // first kind, positive for the second, so that the leaving variable goes to
 // zero) is least in size, so that every reduced cost stays <= 0 (ties to
 // the largest element, for stability).
-bool lp_tableau::dual_phase(long long cap)
+bool lp_tableau::dual_phase(long long cap, const std::atomic<bool> *stop)
 {
     for (long long k = 0;; ++k) {
         int r = -1;
@@ -136,7 +138,7 @@ bool lp_tableau::dual_phase(long long cap)
         }
         if (r < 0)
             return true;
-        if (k == cap)
+        if (k == cap || called_off(stop))
             return false;
         // s: the sign of the elements that can enter (-1: the row's value
         // is below zero, +1: a fixed variable above it).
@@ -177,7 +179,7 @@ bool lp_tableau::dual_phase(long long cap)
 // time; the same bounds); whole colourings, run side by side, 0.76, 0.69,
 // 0.83 and 0.90 of the time on two threads, 0.83, 0.78 and 0.86 on one (the
 // first three), the same reports.
-bool lp_tableau::primal_phase(long long cap)
+bool lp_tableau::primal_phase(long long cap, const std::atomic<bool> *stop)
 {
     weight_.assign(at(n_), 1.0);
     for (long long k = 0;; ++k) {
@@ -193,7 +195,7 @@ bool lp_tableau::primal_phase(long long cap)
             }
         if (e < 0)
             return true;
-        if (k == cap)
+        if (k == cap || called_off(stop))
             return false;
         // The ratio at which row i stops e from rising, or -1 when it doesn't.
         const auto ratio = [&](int i) {
@@ -240,14 +242,14 @@ void lp_tableau::update_weights(int r, int e)
     weight_[at(e)] = std::max(we / (a * a), 1.0);
 }
 
-bool lp_tableau::solve()
+bool lp_tableau::solve(const std::atomic<bool> *stop)
 {
     const long long cap = pivots_per_line * (rows() + n_);
-    if (!dual_phase(cap))
+    if (!dual_phase(cap, stop))
         return false;
     for (double &b : rhs_)
         b = std::max(b, 0.0);
-    return primal_phase(cap);
+    return primal_phase(cap, stop);
 }
 
 void lp_tableau::primal(std::vector<double> &x) const

@@ -36,6 +36,7 @@
 #ifndef HUEWEAVER_ENGINE_LP_TABLEAU_H
 #define HUEWEAVER_ENGINE_LP_TABLEAU_H
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -52,8 +53,11 @@ public:
     // side is negative, then the primal simplex (Devex pricing). Returns
     // false when it stops at its pivot cap or when rounding leaves a
     // negative right-hand side that no pivot can mend; the duals are >= 0
-    // even then, so they still give a valid (weaker) bound.
-    bool solve();
+    // even then, so they still give a valid (weaker) bound. With stop, it
+    // also returns false, at the next pivot, once *stop is true: a caller
+    // that solves an LP ahead of knowing whether it will need it (on another
+    // thread) calls it off that way.
+    bool solve(const std::atomic<bool> *stop = nullptr);
 
     // Fixes x_j (0 <= j < n) at zero until released: the next solve keeps
     // it there. Fixing a fixed variable or releasing a free one changes
@@ -114,8 +118,8 @@ private:
     // other row and the reduced costs left with e's column eliminated.
     void pivot(int r, int e, bool clamp);
 
-    bool dual_phase(long long cap);
-    bool primal_phase(long long cap);
+    bool dual_phase(long long cap, const std::atomic<bool> *stop);
+    bool primal_phase(long long cap, const std::atomic<bool> *stop);
     void update_weights(int r, int e);
 
     // where_ of a dropped row's slack.

@@ -47,7 +47,10 @@ bool trial_then_parallel(searcher &s, int cnt, search_context &c, bool &stopped)
 bool run_search(searcher &s, int cnt, search_context &c)
 {
     const engine_options &options = s.options();
-    if (threads_to_use(options.threads) <= 1 || s.rows().size() < options.parallel_min_vertices)
+    // Inside an item of parallel work a team would run its tasks in turn on
+    // this thread (parallel.h): the plain search does the same work sooner.
+    if (threads_to_use(options.threads) <= 1 || s.rows().size() < options.parallel_min_vertices ||
+        inside_parallel_work())
         return s.expand(0, cnt, c);
     bool stopped = false;
     if (options.parallel_trial_nodes > 0 && trial_then_parallel(s, cnt, c, stopped))
