@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
 #include <utility>
@@ -82,7 +83,8 @@ TEST(LocalSearch, GraphsKnownByHand)
 
 // Random graphs of up to 16 vertices at several densities, against brute
 // force. The greedy start alone misses the maximum on some of them; the
-// perturbations must find it on all, without ever returning more.
+// perturbations must find it on all, without ever returning more. A search
+// called off from the start keeps the greedy start.
 TEST(LocalSearch, FindsTheMaximumOfSmallRandomGraphsAndRepeatsItself)
 {
     std::mt19937 rng(20261216);
@@ -100,6 +102,10 @@ TEST(LocalSearch, FindsTheMaximumOfSmallRandomGraphsAndRepeatsItself)
                 EXPECT_LE(greedy, alpha);
                 if (greedy < alpha)
                     ++greedy_short;
+                std::vector<int> called_off;
+                const std::atomic<bool> off{true};
+                EXPECT_EQ(local_search_set(g, 2000, 0, called_off, &off), greedy);
+                EXPECT_EQ(called_off, start);
                 EXPECT_EQ(local_search_set(g, 2000, 0, found), alpha);
                 expect_maximal_independent(g, found);
                 EXPECT_EQ(local_search_set(g, 2000, 0, again), alpha);

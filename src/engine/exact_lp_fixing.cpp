@@ -16,12 +16,58 @@ namespace {
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
+// lp_fix's fixings of g by the dual for sets of more than lower members
+// (lower >= 1): gone[v] = 1 for each vertex dropped, forced or next to a
+// forced one, and forced the forced ones. Returns true instead when the
+// dual shows that no such set exists: its bound is below lower + 1, a
+// vertex is both dropped and forced, or two forced vertices are adjacent.
+bool fixings(const csr_graph &g, const lp_dual &dual, int lower, std::vector<unsigned char> &gone,
+             std::vector<int> &forced)
+{
+    const double need = lower + 1 - 1e-7;
+    if (dual.bound < need)
+        return true;
+    gone.assign(at(g.size), 0);
+    forced.clear();
+    for (int v = 0; v < g.size; ++v) {
+        const bool drop = dual.most_with[at(v)] < need;
+        const bool force = dual.most_without[at(v)] < need;
+        if (drop && force)
+            return true;
+        if (force)
+            forced.push_back(v);
+        if (drop)
+            gone[at(v)] = 1;
+    }
+    for (int f : forced) {
+        if (gone[at(f)])
+            return true; // a neighbour of an earlier forced vertex
+        for (const int *u = g.begin(f); u != g.end(f); ++u)
+            gone[at(*u)] = 1;
+    }
+    for (int f : forced)
+        gone[at(f)] = 1;
+    return false;
+}
+
+// Whether the dual alone shows that no independent set of g has more than
+// lower members (lower >= 1; see fixings).
+bool dual_decides(const csr_graph &g, const lp_dual &dual, int lower)
+{
+    std::vector<unsigned char> gone;
+    std::vector<int> forced;
+    return fixings(g, dual, lower, gone, forced);
+}
+
 } // namespace
 
 // solve_connected's contract for a component the clique LP takes. Most
 // questions end within a few thousand search nodes, far sooner than the LP
 // can be solved, so a bitset search gets lp_after_nodes nodes first, and
-// only the questions it leaves open pay for the LP. Then a local search
+// only the questions it leaves open pay for the LP.
+//
+// Of those, most are answered by the LP's dual alone (no set beats lower:
+// le450_15b, 38 of its 47), and the rest need an incumbent. A local search
 // looks for a set larger than lower: when it finds one, the question
 // becomes whether anything beats that set, which is what the LP's reduced
 // costs need (they drop a vertex when even the best set holding it falls
@@ -29,17 +75,23 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 // Measured on le450_25c, whose first class is 47: nothing beats 47 is
 // proved in 2.2 M search nodes after the LP drops 23 vertices against 5.2 M
 // without it, and the local search finds 47 within 1,000 perturbations,
-// where the bitset search has only 45 after 200,000 nodes.
+// where the bitset search has only 45 after 200,000 nodes. Where the dual
+// settles the question, no local search can find anything of use, so on
+// one thread the LP comes first (a question with something to beat), and
+// the local search only when the dual has not settled it: on le450_15b the
+// local searches had been 14 % of the colouring's time.
 //
 // The LP depends on nothing but g (only its fixing needs the incumbent), so
 // with two threads or more it is solved on the second thread from the
-// start, beside the trial search and the local search after it, and called
-// off as soon as the trial settles the question. The trial is too short to
-// share out (a search first runs alone for parallel_trial_nodes nodes), so
-// that thread would wait otherwise: on le450_15b the LPs of the questions
-// the trial leaves open were the critical path, the trial and the local
-// search together about as long as each LP. All three are pure functions
-// of g, so the answer is the one a single thread gets in turn.
+// start, beside the trial search and the local search after it. Each side
+// calls the other off once it settles the question: the trial or a local
+// search that reaches stop_at ends the LP, a dual that settles it ends the
+// local search. (The trial is too short to share out: a search first runs
+// alone for parallel_trial_nodes nodes.) Without that, on le450_15b, the
+// LP of each open question was the critical path on two threads, the
+// trial and the local search together about as long. What each part finds
+// is a pure function of g, and a part called off is one whose finding the
+// answer no longer needs, so the answer is the one a single thread gets.
 int exact_solver::trial_then_lp(const csr_graph &g, int lower, int stop_at, std::vector<int> &out)
 {
     int trial = -1;
@@ -48,22 +100,29 @@ int exact_solver::trial_then_lp(const csr_graph &g, int lower, int stop_at, std:
     bool searched = false;
     lp_dual dual;
     clique_lp_model model;
-    int lp = 0; // 1: dual holds g's LP; -1: clique_lp refused g; 0: not solved yet
-    std::atomic<bool> settled{false};
+    int lp = 0;           // 1: dual holds g's LP; -1: clique_lp refused g (or was called off); 0: not solved yet
+    bool decided = false; // the dual shows that nothing beats lower
+    std::atomic<bool> lp_off{false};
+    std::atomic<bool> search_off{false};
     const auto run_trial = [&] {
         if (options_.lp_after_nodes > 0)
             trial = dense_maximum(g, env_, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
     };
     const auto search = [&] {
-        found = local_search_set(g, options_.local_search_steps, stop_at, incumbent);
+        found = local_search_set(g, options_.local_search_steps, stop_at, incumbent, &search_off);
         searched = true;
     };
-    const auto solve_lp = [&] { lp = clique_lp(g, options_.lp_max_vertices, dual, &model, &settled) ? 1 : -1; };
+    const auto solve_lp = [&] {
+        lp = clique_lp(g, options_.lp_max_vertices, dual, &model, &lp_off) ? 1 : -1;
+        decided = lp > 0 && lower >= 1 && dual_decides(g, dual, lower);
+    };
     if (threads_to_use(options_.threads) >= 2 && !inside_parallel_work()) {
         parallel_for_each(2, 2, [&](int i) {
             if (i == 1) {
-                if (!settled.load(std::memory_order_relaxed))
+                if (!lp_off.load(std::memory_order_relaxed))
                     solve_lp();
+                if (decided)
+                    search_off.store(true, std::memory_order_relaxed);
                 return;
             }
             try {
@@ -71,19 +130,27 @@ int exact_solver::trial_then_lp(const csr_graph &g, int lower, int stop_at, std:
                 if (trial < 0)
                     search();
             } catch (...) {
-                settled.store(true, std::memory_order_relaxed);
+                lp_off.store(true, std::memory_order_relaxed);
                 throw;
             }
-            if (trial >= 0)
-                settled.store(true, std::memory_order_relaxed);
+            if (trial >= 0 || (stop_at >= 1 && found >= stop_at))
+                lp_off.store(true, std::memory_order_relaxed);
         });
     } else {
         run_trial();
+        if (trial < 0 && lower >= 1)
+            solve_lp();
     }
     if (trial >= 0)
         return trial;
     const bool branch_first = lp_branch_first();
     ++stats_.local_searches;
+    if (decided) {
+        ++stats_.lp_calls;
+        ++stats_.lp_settled;
+        out.clear();
+        return lower;
+    }
     if (!searched)
         search();
     int beat = lower;
@@ -232,35 +299,12 @@ int exact_solver::lp_fix(const csr_graph &g, const lp_dual &dual, int lower, int
 {
     out.clear();
     ++stats_.lp_calls;
-    const double need = lower + 1 - 1e-7;
-    if (dual.bound < need) {
+    std::vector<unsigned char> gone;
+    std::vector<int> forced;
+    if (fixings(g, dual, lower, gone, forced)) {
         ++stats_.lp_settled;
         return lower;
     }
-    std::vector<unsigned char> gone(at(g.size), 0);
-    std::vector<int> forced;
-    for (int v = 0; v < g.size; ++v) {
-        const bool drop = dual.most_with[at(v)] < need;
-        const bool force = dual.most_without[at(v)] < need;
-        if (drop && force) {
-            ++stats_.lp_settled;
-            return lower;
-        }
-        if (force)
-            forced.push_back(v);
-        if (drop)
-            gone[at(v)] = 1;
-    }
-    for (int f : forced) {
-        if (gone[at(f)]) {
-            ++stats_.lp_settled; // a neighbour of an earlier forced vertex
-            return lower;
-        }
-        for (const int *u = g.begin(f); u != g.end(f); ++u)
-            gone[at(*u)] = 1;
-    }
-    for (int f : forced)
-        gone[at(f)] = 1;
     std::vector<int> rest, local_of(at(g.size), -1), found;
     for (int v = 0; v < g.size; ++v)
         if (!gone[at(v)])

@@ -48,7 +48,7 @@ public:
     {}
 
     // Runs the search; see local_search_set.
-    int run(long long perturbations, int enough, std::vector<int> &out);
+    int run(long long perturbations, int enough, std::vector<int> &out, const std::atomic<bool> *stop);
 
 private:
     void insert(int v);
@@ -179,7 +179,7 @@ void local_search::undo_to(std::size_t mark)
     }
 }
 
-int local_search::run(long long perturbations, int enough, std::vector<int> &out)
+int local_search::run(long long perturbations, int enough, std::vector<int> &out, const std::atomic<bool> *stop)
 {
     const int n = g_.size;
     out.clear();
@@ -205,6 +205,8 @@ int local_search::run(long long perturbations, int enough, std::vector<int> &out
     for (step_ = 1; step_ <= perturbations && (enough < 1 || best_size < enough); ++step_) {
         if (size_ == n)
             break; // no edges left to work against
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            break;
         log_.clear();
         const int before = size_;
 
@@ -262,8 +264,9 @@ int local_search::run(long long perturbations, int enough, std::vector<int> &out
 
 } // namespace
 
-int local_search_set(const csr_graph &g, long long perturbations, int enough, std::vector<int> &out)
+int local_search_set(const csr_graph &g, long long perturbations, int enough, std::vector<int> &out,
+                     const std::atomic<bool> *stop)
 {
     local_search search(g);
-    return search.run(perturbations, enough, out);
+    return search.run(perturbations, enough, out, stop);
 }

@@ -14,6 +14,7 @@
 #ifndef HUEWEAVER_ENGINE_LOCAL_SEARCH_H
 #define HUEWEAVER_ENGINE_LOCAL_SEARCH_H
 
+#include <atomic>
 #include <vector>
 
 #include "graph_view.h"
@@ -21,8 +22,11 @@
 // A maximal independent set of g (vertices of g, ascending) found by
 // `perturbations` rounds of iterated local search from a greedy start
 // (perturbations = 0: the greedy start improved by swaps only). Returns its
-// size; stops early once it holds `enough` members (enough < 1: never).
-// Throws std::bad_alloc.
-int local_search_set(const csr_graph &g, long long perturbations, int enough, std::vector<int> &out);
+// size; stops early once it holds `enough` members (enough < 1: never), or
+// once *stop is true (the caller on another thread has learnt that nothing
+// it could find would be of use), with the best set met so far. Throws
+// std::bad_alloc.
+int local_search_set(const csr_graph &g, long long perturbations, int enough, std::vector<int> &out,
+                     const std::atomic<bool> *stop = nullptr);
 
 #endif
