@@ -244,6 +244,11 @@ inline const std::vector<engine_setup> &engine_setups()
         {"dense_order_by_trial", order_by_trial(routed(route_dense)), e | f},
         {"automatic_order_by_trial_on_2_threads_after_6_nodes", on_threads(order_by_trial(base()), 2, 6), e},
         {"dense_on_8_threads_after_40_nodes", on_threads(routed(route_dense), 8, 40), t},
+        // A trial of many nodes that its clock ends, a microsecond in: on
+        // these graphs, at its 16th node or the first multiple after.
+        {"dense_on_2_threads_after_a_microsecond",
+         on_threads(set(routed(route_dense), &engine_options::parallel_trial_microseconds, 1LL), 2, 1000000),
+         e | f | t},
         // The parallel bitset search's workers handing the rest of a loop to
         // the team at every node, not only when a thread waits.
         {"dense_on_3_threads_handing_over_at_every_node",

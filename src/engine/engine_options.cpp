@@ -216,6 +216,9 @@ const std::vector<engine_option> &engine_option_table()
                                                      "the fewest vertices a search shares out across threads"),
         knob<&engine_options::parallel_trial_nodes>("parallel_trial_nodes", 0, LLONG_MAX,
                                                     "bitset nodes alone (divided by a row's words) before sharing out"),
+        knob<&engine_options::parallel_trial_microseconds>(
+            "parallel_trial_microseconds", 0, 3600000000LL,
+            "... or microseconds alone, whichever ends first (0: no cap)"),
         knob<&engine_options::hand_over_every_node>(
             "hand_over_every_node", 0, 1, "searches shared out hand work over at every node, not on demand", "off,on"),
         knob<&engine_options::speculate_questions>(

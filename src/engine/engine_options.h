@@ -367,6 +367,14 @@ struct engine_options {
     // were 15 % of their nodes). Tests use 0 and small values to reach the
     // parallel paths on small graphs.
     long long parallel_trial_nodes = 8192;
+    // ... and for at most this many microseconds (0: no cap), whichever
+    // ends first. A node's work grows with more than its words (the colour
+    // classes, the MaxSAT filter): on le450_5c 1,024 nodes alone took some
+    // 30 ms, far longer than waking the team costs. Two threads, paired
+    // against no cap (medians of 5): le450_15b 0.95 and le450_5c 0.96 of the
+    // time at 2,000; at 1,000 le450_15b 0.98 of 2,000's, but queen15_15
+    // 0.036 to 0.043 s against 0.029 to 0.038 (and 0.029 to 0.030 at 2,000).
+    long long parallel_trial_microseconds = 2000;
     // The branch and reduce shared out (branch_share.cpp) and the parallel
     // bitset search (work_sharing.h) hand a part of their tree to another
     // thread only when one waits for work; tests set this to hand one over

@@ -86,8 +86,8 @@ bool dual_decides(const csr_graph &g, const lp_dual &dual, int lower)
 // start, beside the trial search and the local search after it. Each side
 // calls the other off once it settles the question: the trial or a local
 // search that reaches stop_at ends the LP, a dual that settles it ends the
-// local search. (The trial is too short to share out: a search first runs
-// alone for parallel_trial_nodes nodes.) Without that, on le450_15b, the
+// local search. (The trial stays on its thread: it is short, and a search
+// inside parallel work runs alone, work_sharing.h.) Without that, on le450_15b, the
 // LP of each open question was the critical path on two threads, the
 // trial and the local search together about as long. What each part finds
 // is a pure function of g, and a part called off is one whose finding the
@@ -109,6 +109,7 @@ int exact_solver::trial_then_lp(const csr_graph &g, int lower, int stop_at, std:
             trial = dense_maximum(g, env_, lower, stop_at, out, &stats_.search_nodes, options_.lp_after_nodes);
     };
     const auto search = [&] {
+        ++stats_.local_searches;
         found = local_search_set(g, options_.local_search_steps, stop_at, incumbent, &search_off);
         searched = true;
     };
@@ -144,7 +145,6 @@ int exact_solver::trial_then_lp(const csr_graph &g, int lower, int stop_at, std:
     if (trial >= 0)
         return trial;
     const bool branch_first = lp_branch_first();
-    ++stats_.local_searches;
     if (decided) {
         ++stats_.lp_calls;
         ++stats_.lp_settled;

@@ -37,7 +37,7 @@ struct exact_stats {
     long long lp_branches = 0;       // branch and bounds on a clique LP
     long long lp_branch_decided = 0; // of them, decided within their budget
     long long lp_branch_nodes = 0;   // their nodes
-    long long local_searches = 0;    // local searches run before an LP
+    long long local_searches = 0;    // local searches for an LP's incumbent (some called off)
     long long local_search_wins = 0; // of them, beat the size asked about
     branch_rule_stats branch_rules;  // what branch_reduce's rules did
 };

@@ -271,7 +271,8 @@ void searcher::count_node()
         env_.nodes_spent.fetch_add(1024, std::memory_order_relaxed);
     if (nodes == node_limit)
         throw dense_budget_exceeded{};
-    if (nodes == trial_end_)
+    if (nodes == trial_end_ ||
+        (trial_end_ >= 0 && (nodes & 15) == 0 && std::chrono::steady_clock::now() >= trial_deadline_))
         throw trial_over{};
     if (team_ != nullptr && (nodes & 255) == 0) {
         const long long total = team_->nodes.fetch_add(256, std::memory_order_relaxed) + 256;

@@ -18,6 +18,7 @@
 #define HUEWEAVER_ENGINE_SEARCHER_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -161,11 +162,17 @@ public:
     const int *stack() const { return stack_.data(); }
 
     // For the work sharing, while it runs a search on this searcher: the team
-    // of a parallel search (null when alone), and the node count at which a
-    // search on trial stops (-1: none).
+    // of a parallel search (null when alone), and the node count and the
+    // time at which a search on trial stops (end -1: none; the time is looked
+    // at every 16 nodes).
     void work_for(work_team *team) { team_ = team; }
     work_team *team() const { return team_; }
-    void set_trial_end(long long end) { trial_end_ = end; }
+    void set_trial_end(long long end,
+                       std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max())
+    {
+        trial_end_ = end;
+        trial_deadline_ = deadline;
+    }
 
     // Knuth's estimate of the node count of a search of the whole graph for
     // a set larger than `best`: the mean of `dives` random paths from the
@@ -213,6 +220,7 @@ private:
     int task_depth_ = 0;       // the depth the running task started at: levels above it are another task's
     long long task_start_ = 0; // `nodes` when it started
     long long trial_end_ = -1;
+    std::chrono::steady_clock::time_point trial_deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 #endif

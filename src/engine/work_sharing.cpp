@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,10 @@ namespace {
 // Most searches the tie-break asks for end within a few hundred nodes, and
 // waking the team for those costs more than it saves. So a search first
 // runs here alone, for parallel_trial_nodes nodes (engine_options.h)
-// divided by the words of a row: a node's work grows with them. Returns
+// divided by the words of a row, as a node's work grows with them, or for
+// parallel_trial_microseconds, whichever ends first: what a node costs
+// depends on more than its words, and the clock caps what a trial of
+// costly nodes, spent again once it is outlasted, can cost. Returns
 // true when it ended within the trial, with its outcome in
 // c and `stopped` (what expand returned); false when it outlasted it: then
 // lv(0).p and the stack are as they were, and c keeps the best set the
@@ -27,7 +31,10 @@ bool trial_then_parallel(searcher &s, int cnt, search_context &c, bool &stopped)
     const int nw = s.rows().words();
     const int top0 = s.top();
     std::vector<bit_word> root(s.lv(0).p.begin(), s.lv(0).p.end());
-    s.set_trial_end(s.nodes + std::max(1LL, s.options().parallel_trial_nodes / nw));
+    const long long us = s.options().parallel_trial_microseconds;
+    s.set_trial_end(s.nodes + std::max(1LL, s.options().parallel_trial_nodes / nw),
+                    us > 0 ? std::chrono::steady_clock::now() + std::chrono::microseconds(us)
+                           : std::chrono::steady_clock::time_point::max());
     struct end_trial {
         searcher &s;
         ~end_trial() { s.set_trial_end(-1); }

@@ -44,9 +44,11 @@
 constexpr int parallel_depth = 1;
 
 // Runs a search from s.lv(0).p with cnt members on the stack: on this
-// thread alone, or, when the engine has several threads and the graph is
-// large enough to repay them, with the branches of the top levels as tasks
-// on all of them, sharing the incumbent. Returns what expand returns.
+// thread alone, or, when the engine has several threads, the graph is
+// large enough to repay them and the caller is not itself inside parallel
+// work (where a team would run its tasks in turn on this thread), with the
+// branches of the top levels as tasks on all of them, sharing the
+// incumbent. Returns what expand returns.
 // Throws what expand throws.
 bool run_search(searcher &s, int cnt, search_context &c);
 
