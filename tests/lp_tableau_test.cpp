@@ -119,6 +119,52 @@ TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
     EXPECT_GT(warm, 20); // most added rows did move the basis
 }
 
+// A crash start, with variables in any order and any of them (some
+// blocked by those before, some twice): the basis stays feasible, x moves
+// off zero, and the solve from there reaches the optimum from scratch.
+TEST(LpTableau, ACrashStartReachesTheOptimumFromScratch)
+{
+    std::mt19937 rng(20270104);
+    int moved = 0;
+    for (int n : {3, 8, 20, 50}) {
+        for (int extra : {0, 5, 40, 120}) {
+            for (int rep = 0; rep < 4; ++rep) {
+                const packing_lp lp = random_packing(rng, n, extra);
+                SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
+                             std::to_string(rep));
+                const double optimum = optimum_from_scratch(lp);
+                lp_tableau t(n);
+                for (std::size_t i = 0; i < lp.rows.size(); ++i)
+                    t.add_row(lp.rows[i], lp.b[i]);
+                std::vector<int> vars;
+                std::uniform_int_distribution<int> var(0, n - 1);
+                for (int k = 0; k < n; ++k)
+                    vars.push_back(var(rng));
+                t.crash(vars);
+                std::vector<double> x, y;
+                t.primal(x);
+                double sum = 0;
+                for (std::size_t i = 0; i < lp.rows.size(); ++i) {
+                    double row = 0;
+                    for (int v : lp.rows[i])
+                        row += x[static_cast<std::size_t>(v)];
+                    EXPECT_LE(row, lp.b[i] + 1e-7) << "row " << i;
+                }
+                for (double v : x) {
+                    EXPECT_GE(v, -1e-9);
+                    sum += v;
+                }
+                moved += sum > 0.5;
+                ASSERT_TRUE(t.solve());
+                t.primal(x);
+                t.duals(y);
+                EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
+            }
+        }
+    }
+    EXPECT_GT(moved, 50); // the crash did start away from x = 0
+}
+
 // Variables fixed at zero and released again, in the last-in first-out
 // order of a branch and bound, on one tableau: after every change its solve
 // reaches the optimum of the LP without the fixed variables, solved from

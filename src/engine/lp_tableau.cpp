@@ -242,6 +242,32 @@ void lp_tableau::update_weights(int r, int e)
     weight_[at(e)] = std::max(we / (a * a), 1.0);
 }
 
+void lp_tableau::crash(const std::vector<int> &vars)
+{
+    for (int v : vars) {
+        const int w = where_[at(v)];
+        if (w >= 0)
+            continue;
+        const int e = -1 - w;
+        int r = -1;
+        double least = 0;
+        for (int i = 0; i < rows(); ++i) {
+            const double a = row(i)[e];
+            if (a > tolerance) {
+                const double q = std::max(0.0, rhs_[at(i)]) / a;
+                if (r < 0 || q < least) {
+                    least = q;
+                    r = i;
+                }
+            }
+        }
+        if (r < 0 || least <= tolerance || d_[at(e)] <= tolerance)
+            continue;
+        pivot(r, e, true);
+        rhs_[at(r)] = std::max(0.0, rhs_[at(r)]);
+    }
+}
+
 bool lp_tableau::solve(const std::atomic<bool> *stop)
 {
     const long long cap = pivots_per_line * (rows() + n_);

@@ -59,6 +59,14 @@ public:
     // thread) calls it off that way.
     bool solve(const std::atomic<bool> *stop = nullptr);
 
+    // A crash start, before solve: each of vars (variables in [0, n)) in
+    // turn enters the basis by a primal pivot on its ratio test, where its
+    // reduced cost is positive and it can rise above zero; others are
+    // passed over. The basis stays primal feasible. From the slack basis
+    // the vertices of an independent set meet no row in common, so each
+    // pivot touches only its own few rows.
+    void crash(const std::vector<int> &vars);
+
     // Fixes x_j (0 <= j < n) at zero until released: the next solve keeps
     // it there. Fixing a fixed variable or releasing a free one changes
     // nothing.
