@@ -371,10 +371,12 @@ struct engine_options {
     // ends first. A node's work grows with more than its words (the colour
     // classes, the MaxSAT filter): on le450_5c 1,024 nodes alone took some
     // 30 ms, far longer than waking the team costs. Two threads, paired
-    // against no cap (medians of 5): le450_15b 0.95 and le450_5c 0.96 of the
-    // time at 2,000; at 1,000 le450_15b 0.98 of 2,000's, but queen15_15
-    // 0.036 to 0.043 s against 0.029 to 0.038 (and 0.029 to 0.030 at 2,000).
-    long long parallel_trial_microseconds = 2000;
+    // (medians of 5): at 2,000 le450_15b took 0.95 and le450_5c 0.96 of the
+    // time without a cap, at 5,000 1.03 and 1.02 of 2,000's; but at 2,000
+    // gnm-1000-1500 (bench/sparse_bench.py) took 17 ms against 14 (medians
+    // of 21), where at 5,000 and without a cap it takes 14, and at 1,000
+    // queen15_15 took 36 to 43 ms against 29 to 38.
+    long long parallel_trial_microseconds = 5000;
     // The branch and reduce shared out (branch_share.cpp) and the parallel
     // bitset search (work_sharing.h) hand a part of their tree to another
     // thread only when one waits for work; tests set this to hand one over
