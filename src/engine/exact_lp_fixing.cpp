@@ -66,8 +66,8 @@ bool dual_decides(const csr_graph &g, const lp_dual &dual, int lower)
 // can be solved, so a bitset search gets lp_after_nodes nodes first, and
 // only the questions it leaves open pay for the LP.
 //
-// Of those, most are answered by the LP's dual alone (no set beats lower:
-// le450_15b, 38 of its 47), and the rest need an incumbent. A local search
+// Of those, about half are answered by the LP's dual alone (no set beats
+// lower: 26 of le450_15b's 49), and the rest need an incumbent. A local search
 // looks for a set larger than lower: when it finds one, the question
 // becomes whether anything beats that set, which is what the LP's reduced
 // costs need (they drop a vertex when even the best set holding it falls
