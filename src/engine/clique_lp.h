@@ -58,7 +58,8 @@ struct clique_lp_model {
 
 // Solves the clique LP of g over a family of cliques: cliques covering every
 // edge, grown greedily, then a round of cliques that the primal optimum
-// violates, the LP solved by the simplex method before and after.
+// violates, the LP solved by the simplex method before and after (from a
+// greedy independent set, then from the last basis).
 // Returns false, leaving out unchanged, when g has more vertices than
 // max_vertices or its edges take more than three cliques per vertex to
 // cover (the simplex tableau grows with the vertices times the cliques, and

@@ -1,7 +1,8 @@
 // The simplex method for the clique LP (clique_lp.h): maximise the sum of x
 // subject to x(R) <= b_R for a list of rows R (sets of variables), x >= 0,
 // on a condensed (Tucker) tableau. Rows hold the basic variables, columns
-// the nonbasic ones; it starts from the slack basis, where x = 0.
+// the nonbasic ones; it starts from the slack basis, where x = 0, or from
+// what a crash start (crash) makes of it.
 //
 // Rows can be added to a solved tableau (cutting planes): a new row is
 // written in terms of the current nonbasic variables, its slack becomes
