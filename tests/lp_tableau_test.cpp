@@ -42,24 +42,34 @@ packing_lp random_packing(std::mt19937 &rng, int n, int rows)
     return lp;
 }
 
-// The LP's optimum from x and y, checked independently of the tableau:
-// x within every row and >= 0, y >= 0 covering every variable (dual
-// feasible), and the two objectives equal. Returns the optimum.
-double check_optimal(const packing_lp &lp, const std::vector<double> &x, const std::vector<double> &y)
+// x checked against lp: >= 0 and within every row. Returns its objective.
+double check_feasible(const packing_lp &lp, const std::vector<double> &x)
 {
-    double primal = 0, dual = 0;
+    double primal = 0;
     for (int j = 0; j < lp.n; ++j) {
         EXPECT_GE(x[static_cast<std::size_t>(j)], -1e-9) << "x" << j;
         primal += x[static_cast<std::size_t>(j)];
     }
-    std::vector<double> cover(static_cast<std::size_t>(lp.n), 0.0);
     for (std::size_t i = 0; i < lp.rows.size(); ++i) {
         double sum = 0;
-        for (int v : lp.rows[i]) {
+        for (int v : lp.rows[i])
             sum += x[static_cast<std::size_t>(v)];
-            cover[static_cast<std::size_t>(v)] += y[i];
-        }
         EXPECT_LE(sum, lp.b[i] + 1e-7) << "row " << i;
+    }
+    return primal;
+}
+
+// The LP's optimum from x and y, checked independently of the tableau:
+// x feasible, y >= 0 covering every variable (dual feasible), and the two
+// objectives equal. Returns the optimum.
+double check_optimal(const packing_lp &lp, const std::vector<double> &x, const std::vector<double> &y)
+{
+    const double primal = check_feasible(lp, x);
+    double dual = 0;
+    std::vector<double> cover(static_cast<std::size_t>(lp.n), 0.0);
+    for (std::size_t i = 0; i < lp.rows.size(); ++i) {
+        for (int v : lp.rows[i])
+            cover[static_cast<std::size_t>(v)] += y[i];
         EXPECT_GE(y[i], 0.0) << "row " << i;
         dual += y[i] * lp.b[i];
     }
@@ -143,18 +153,7 @@ TEST(LpTableau, ACrashStartReachesTheOptimumFromScratch)
                 t.crash(vars);
                 std::vector<double> x, y;
                 t.primal(x);
-                double sum = 0;
-                for (std::size_t i = 0; i < lp.rows.size(); ++i) {
-                    double row = 0;
-                    for (int v : lp.rows[i])
-                        row += x[static_cast<std::size_t>(v)];
-                    EXPECT_LE(row, lp.b[i] + 1e-7) << "row " << i;
-                }
-                for (double v : x) {
-                    EXPECT_GE(v, -1e-9);
-                    sum += v;
-                }
-                moved += sum > 0.5;
+                moved += check_feasible(lp, x) > 0.5;
                 ASSERT_TRUE(t.solve());
                 t.primal(x);
                 t.duals(y);

@@ -28,6 +28,7 @@
 
 #include "lp_tableau.h"
 #include "node_bitset.h"
+#include "parallel.h"
 
 namespace {
 
@@ -190,7 +191,9 @@ void add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::ve
 // every clique at most once. Root LPs of the le450 graphs' questions come
 // sooner from there than from x = 0; whole colourings, paired (medians of
 // 3 to 5): le450_15b 0.94 of the time on one thread and 0.92 on two,
-// le450_15a 0.96 on two, le450_25c 1.00 on one, the same reports.
+// le450_15a 0.96 on two, le450_25c 1.00 on one, the same reports. (The
+// local search's start, this set improved by swaps, gave le450_15b 1.00
+// and le450_15a 1.02 of this one's time on two threads.)
 std::vector<int> greedy_set(const csr_graph &g)
 {
     std::vector<int> order(at(g.size)), set;
@@ -238,7 +241,6 @@ bool clique_lp_applies(const csr_graph &g, int max_vertices)
 // the LP is solved again from the slack basis with every row.
 bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_model *keep, const std::atomic<bool> *stop)
 {
-    const auto called_off = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     const int n = g.size;
     adjacency a;
     std::set<std::vector<int>> family;
@@ -256,12 +258,12 @@ bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_mod
     add_rows(0);
     tab.crash(greedy_set(g));
     for (int round = 0; round <= cut_rounds; ++round) {
-        if (!tab.solve(stop) && round > 0 && !called_off()) {
+        if (!tab.solve(stop) && round > 0 && !called_off(stop)) {
             tab = lp_tableau(n);
             add_rows(0);
             tab.solve(stop);
         }
-        if (called_off())
+        if (called_off(stop))
             return false;
         tab.primal(x);
         tab.duals(y);

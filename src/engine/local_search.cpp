@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "parallel.h"
+
 namespace {
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
@@ -205,7 +207,7 @@ int local_search::run(long long perturbations, int enough, std::vector<int> &out
     for (step_ = 1; step_ <= perturbations && (enough < 1 || best_size < enough); ++step_) {
         if (size_ == n)
             break; // no edges left to work against
-        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+        if (called_off(stop))
             break;
         log_.clear();
         const int before = size_;

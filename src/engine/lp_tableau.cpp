@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "parallel.h"
+
 namespace {
 
 std::size_t at(int v) { return static_cast<std::size_t>(v); }
@@ -15,8 +17,6 @@ constexpr double tolerance = 1e-9;
 // Pivots per solve at most, per row and column: a guard against cycling,
 // which the perturbed right-hand sides make unlikely.
 constexpr long long pivots_per_line = 20;
-
-bool called_off(const std::atomic<bool> *stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
 // row -= f * pivot_row over n entries: nearly all of a pivot's time. Built
 // for AVX2 as well as the baseline instruction set, the loader choosing
@@ -163,6 +163,36 @@ bool lp_tableau::dual_phase(long long cap, const std::atomic<bool> *stop)
     }
 }
 
+// The primal simplex's ratio test for entering column e: the row whose
+// basic variable reaches its bound first as e rises, among the rows within
+// a hair of the least ratio the one of the largest element (for
+// stability); -1 when no row stops e. A fixed variable still basic (at zero
+// once the dual phase is done) stops it at once whichever way it would move.
+int lp_tableau::leaving_row(int e)
+{
+    // The ratio at which row i stops e from rising, or -1 when it doesn't.
+    const auto ratio = [&](int i) {
+        const double a = row(i)[e];
+        const bool blocks = fixed_row(i) ? std::fabs(a) > tolerance : a > tolerance;
+        return blocks ? std::max(0.0, rhs_[at(i)]) / std::fabs(a) : -1.0;
+    };
+    double least = 0;
+    int r = -1;
+    for (int i = 0; i < rows(); ++i) {
+        const double q = ratio(i);
+        if (q >= 0 && (r < 0 || q < least)) {
+            least = q;
+            r = i;
+        }
+    }
+    for (int i = 0; r >= 0 && i < rows(); ++i) {
+        const double q = ratio(i);
+        if (q >= 0 && std::fabs(row(i)[e]) > std::fabs(row(r)[e]) && q <= least + 1e-12)
+            r = i;
+    }
+    return r;
+}
+
 // The primal simplex; the ratio test takes, among the rows within a hair
 // of the least ratio, the largest pivot element. A fixed variable still
 // basic (at zero: the dual phase is done) blocks the entering one at once
@@ -197,28 +227,9 @@ bool lp_tableau::primal_phase(long long cap, const std::atomic<bool> *stop)
             return true;
         if (k == cap || called_off(stop))
             return false;
-        // The ratio at which row i stops e from rising, or -1 when it doesn't.
-        const auto ratio = [&](int i) {
-            const double a = row(i)[e];
-            const bool blocks = fixed_row(i) ? std::fabs(a) > tolerance : a > tolerance;
-            return blocks ? std::max(0.0, rhs_[at(i)]) / std::fabs(a) : -1.0;
-        };
-        double least = 0;
-        int r = -1;
-        for (int i = 0; i < rows(); ++i) {
-            const double q = ratio(i);
-            if (q >= 0 && (r < 0 || q < least)) {
-                least = q;
-                r = i;
-            }
-        }
+        const int r = leaving_row(e);
         if (r < 0)
             return false; // unbounded: impossible with every variable in some row
-        for (int i = 0; i < rows(); ++i) {
-            const double q = ratio(i);
-            if (q >= 0 && std::fabs(row(i)[e]) > std::fabs(row(r)[e]) && q <= least + 1e-12)
-                r = i;
-        }
         update_weights(r, e);
         pivot(r, e, true);
         rhs_[at(r)] = std::max(0.0, rhs_[at(r)]);
@@ -247,22 +258,13 @@ void lp_tableau::crash(const std::vector<int> &vars)
     for (int v : vars) {
         const int w = where_[at(v)];
         if (w >= 0)
-            continue;
+            continue; // basic already
         const int e = -1 - w;
-        int r = -1;
-        double least = 0;
-        for (int i = 0; i < rows(); ++i) {
-            const double a = row(i)[e];
-            if (a > tolerance) {
-                const double q = std::max(0.0, rhs_[at(i)]) / a;
-                if (r < 0 || q < least) {
-                    least = q;
-                    r = i;
-                }
-            }
-        }
-        if (r < 0 || least <= tolerance || d_[at(e)] <= tolerance)
+        if (d_[at(e)] <= tolerance || !may_enter(e))
             continue;
+        const int r = leaving_row(e);
+        if (r < 0 || std::max(0.0, rhs_[at(r)]) <= tolerance * std::fabs(row(r)[e]))
+            continue; // it would stay at zero
         pivot(r, e, true);
         rhs_[at(r)] = std::max(0.0, rhs_[at(r)]);
     }

@@ -129,6 +129,7 @@ private:
 
     bool dual_phase(long long cap, const std::atomic<bool> *stop);
     bool primal_phase(long long cap, const std::atomic<bool> *stop);
+    int leaving_row(int e);
     void update_weights(int r, int e);
 
     // where_ of a dropped row's slack.

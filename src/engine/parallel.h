@@ -23,6 +23,7 @@
 #ifndef HUEWEAVER_ENGINE_PARALLEL_H
 #define HUEWEAVER_ENGINE_PARALLEL_H
 
+#include <atomic>
 #include <functional>
 
 // Sets the process's number of threads (>= 1): what a search uses whose
@@ -47,6 +48,14 @@ inline int threads_to_use(int wanted) { return wanted > 0 ? wanted : engine_thre
 // started are skipped and the first exception is rethrown here once every
 // thread has let go of the work.
 void parallel_for_each(int threads, int count, const std::function<void(int)> &work);
+
+// Whether a flag that another thread sets to call work off has been set
+// (null: no flag, never). Work that reads one stops at its next step, and
+// its caller throws away what it left.
+inline bool called_off(const std::atomic<bool> *flag)
+{
+    return flag != nullptr && flag->load(std::memory_order_relaxed);
+}
 
 // Whether the calling thread is running an item of parallel_for_each, where
 // a nested call would run its items in order on this thread: a search can
