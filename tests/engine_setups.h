@@ -449,6 +449,10 @@ inline const std::vector<engine_setup> &engine_setups()
                         &engine_options::question_local_search_steps, 50LL),
                     2, 0),
          e},
+        // The log's components kept whole after a deletion, whatever their
+        // size, when the hole's rim is still connected.
+        {"sparse_reduction_log_components_kept_whole",
+         set(sparse(true, true, true, true), &engine_options::log_whole_vertices, 0), e | f},
         {"sparse_tie_break_without_the_reduction_log",
          set(sparse(true, true, true, true), &engine_options::reduction_log, false), e | f},
         {"sparse_cover_walk_on_every_loose_component",

@@ -6,8 +6,10 @@
 // largest independent set of what is left and its set is one such set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "brute_force.h"
@@ -102,6 +104,7 @@ void check(const small_graph &g, const reduction_log &log, unsigned left, const 
 struct rule_case {
     const char *name;
     bool degree, domination;
+    int whole_vertices = 256; // engine_options::log_whole_vertices
 };
 
 void PrintTo(const rule_case &c, std::ostream *out) { *out << c.name; }
@@ -113,7 +116,9 @@ TEST_P(ReductionLog, DeletionsAndUndoKeepTheMaximum)
     search_env env;
     env.options.rules.degree = GetParam().degree;
     env.options.rules.domination = GetParam().domination;
+    env.options.log_whole_vertices = GetParam().whole_vertices;
     std::mt19937 rng(7);
+    long long kept_whole = 0;
     for (int round = 0; round < 400; ++round) {
         const int n = 1 + static_cast<int>(rng() % 16);
         const double p = std::uniform_real_distribution<double>(0.05, 0.6)(rng);
@@ -223,12 +228,41 @@ TEST_P(ReductionLog, DeletionsAndUndoKeepTheMaximum)
                 check(g, log, left, "after an undo");
             }
         }
+        kept_whole += stats.kept_whole;
     }
+    // The components kept whole are met, where the threshold lets them be.
+    if (GetParam().whole_vertices == 0) {
+        EXPECT_GT(kept_whole, 0);
+    }
+}
+
+// The log's sort of a component's members, by radix from a thousand on:
+// std::sort's order on every size around the switch and for vertex ranges
+// of one, two and three digits (the top one partly used).
+TEST(SortVertices, MatchesStdSort)
+{
+    std::mt19937 rng(11);
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{1023}, std::size_t{1024}, std::size_t{5000}})
+        for (const int bound : {1, 2048, 2049, 1 << 22, (1 << 22) + 1, 2147483647}) {
+            SCOPED_TRACE(std::to_string(count) + " vertices below " + std::to_string(bound));
+            std::vector<int> v(count);
+            for (int &x : v)
+                x = static_cast<int>(rng() % static_cast<unsigned>(bound));
+            std::vector<int> expected = v, buffer;
+            std::sort(expected.begin(), expected.end());
+            sort_vertices(v.data(), v.size(), bound, buffer);
+            EXPECT_EQ(v, expected);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ReductionLog,
                          testing::Values(rule_case{"all", true, true}, rule_case{"degree", true, false},
-                                         rule_case{"domination", false, true}, rule_case{"none", false, false}),
+                                         rule_case{"domination", false, true}, rule_case{"none", false, false},
+                                         // Components of any size kept whole when still
+                                         // connected after a deletion.
+                                         rule_case{"all_kept_whole", true, true, 0},
+                                         rule_case{"none_kept_whole", false, false, 0}),
                          [](const testing::TestParamInfo<rule_case> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -186,6 +186,9 @@ const std::vector<engine_option> &engine_option_table()
                                              "tie-break decisions of loose components on a reduction log", "off,on"),
         knob<&engine_options::reduction_log_vertices>("reduction_log_vertices", 0, INT_MAX,
                                                       "the fewest loose candidates a class needs for the log"),
+        knob<&engine_options::log_whole_vertices>(
+            "log_whole_vertices", 0, INT_MAX,
+            "... components this large kept whole after a deletion if still connected"),
         knob<&engine_options::cover_walk_kernel>("cover_walk_kernel", -1, INT_MAX,
                                                  "the fewest kernel vertices walked by clauses (0: all; -1: never)"),
         knob<&engine_options::cover_walk_exchanges>("cover_walk_exchanges", -1, 16,

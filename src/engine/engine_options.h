@@ -288,6 +288,14 @@ struct engine_options {
     // (medians of 3, within the noise), the PACE graphs in all 0.99 (one
     // run each). The PACE graphs of 200 nodes stay below either.
     int reduction_log_vertices = 256;
+    // A deletion that takes vertices out of one of the log's components of
+    // at least this many vertices, and brings none back, keeps it whole
+    // when a search around the hole reconnects the hole's rim, instead of
+    // splitting and sorting the whole component again
+    // (reduction_log_components.cpp, region_stays_whole). BAY, two threads,
+    // with the sort by radix (paired, medians of 7): 0.95 of the time;
+    // the splits took 0.26 s of the walk's thread against 0.88.
+    int log_whole_vertices = 256;
     // Loose components whose kernel on the log keeps at least this many
     // vertices are walked by clauses when a cover by cliques proves their
     // witness maximum (cover_walk.h); 0: every loose component; -1: never.

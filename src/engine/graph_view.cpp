@@ -1,6 +1,7 @@
 #include "graph_view.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 
@@ -92,6 +93,41 @@ void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out)
             s |= vertex_sketch(*u);
         out[static_cast<std::size_t>(v)] = s;
     }
+}
+
+void sort_vertices(int *vertices, std::size_t count, int bound, std::vector<int> &buffer)
+{
+    // Below this many, std::sort is at least as fast as the passes over
+    // 2,048 buckets.
+    constexpr std::size_t radix_min = 1024;
+    constexpr int digit_bits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
+    if (count < radix_min) {
+        std::sort(vertices, vertices + count);
+        return;
+    }
+    buffer.resize(count);
+    int *from = vertices;
+    int *to = buffer.data();
+    // Least significant digit first: each pass is stable, so after the last
+    // the list is ordered by every digit.
+    const unsigned top = bound > 0 ? static_cast<unsigned>(bound - 1) : 0;
+    for (int shift = 0; shift == 0 || (shift < 32 && top >> shift != 0); shift += digit_bits) {
+        std::array<std::size_t, buckets> start{};
+        for (std::size_t i = 0; i < count; ++i)
+            ++start[static_cast<unsigned>(from[i]) >> shift & (buckets - 1)];
+        std::size_t sum = 0;
+        for (std::size_t &b : start) {
+            const std::size_t here = b;
+            b = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            to[start[static_cast<unsigned>(from[i]) >> shift & (buckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != vertices)
+        std::copy(from, from + count, vertices);
 }
 
 bool many_in_triangles(const csr_graph &g, int percent)

@@ -10,6 +10,7 @@
 #ifndef HUEWEAVER_ENGINE_GRAPH_VIEW_H
 #define HUEWEAVER_ENGINE_GRAPH_VIEW_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,15 @@ inline std::uint64_t vertex_sketch(int v)
 // out[v] = the sketch of v's closed neighbourhood in g. Throws
 // std::bad_alloc.
 void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out);
+
+// Sorts vertices[0..count) ascending, each a vertex number below `bound`;
+// buffer is scratch. The same order as std::sort's, but lists of a
+// thousand vertices or more go by a radix sort on 11-bit digits, one pass a
+// digit (two passes below 2^22 vertices): the reduction log sorts every
+// component it makes, on road networks one of several thousand vertices
+// after nearly every deletion, and there std::sort took 0.47 of the 0.88 s
+// its splits spent on BAY's tie-break thread. Throws std::bad_alloc.
+void sort_vertices(int *vertices, std::size_t count, int bound, std::vector<int> &buffer);
 
 // Whether `percent` or more of a sample of g's vertices (1,024, spread
 // evenly) lie in a triangle, looked for among their first 16 neighbours;

@@ -58,6 +58,7 @@ struct reduction_log_stats {
     long long cheap_questions = 0; // solves asked with the cheap questions' local search
     long long undone = 0;          // deletions undone
     long long carried = 0;         // deletions whose set was carried over, nothing solved
+    long long kept_whole = 0;      // components a deletion left whole without splitting them again
 };
 
 class reduction_log {
@@ -207,6 +208,7 @@ private:
     std::size_t delete_and_reduce(const int *vertices, int count);
     void gather(std::size_t from);
     int split_region();
+    bool region_stays_whole();
     int split_and_solve(bool leave_largest);
     int delete_and_settle(const int *vertices, int count, int target, std::size_t from, int &largest, int &left);
     int solve_component(int c, int lower, int stop_at);
@@ -233,6 +235,9 @@ private:
     int taken_ = 0;        // valid takes
     int first_new_op_ = 0; // the first op the current deletion logged
     int kernel_alpha_ = 0; // sum over live components
+    // The one component the last gather dissolved, when it dissolved only
+    // one and brought no vertex back into the kernel; else -1.
+    int single_dissolved_ = -1;
     // The questions asked of components so far, and their search nodes:
     // whether they are cheap (engine_options::question_cheap_nodes).
     long long questions_ = 0;
@@ -250,7 +255,7 @@ private:
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
     std::vector<int> local_of_; // all -1 between uses (induce)
-    std::vector<int> scratch_, region_, found_;
+    std::vector<int> scratch_, region_, found_, sort_buffer_, around_;
     csr_graph sub_;
 };
 

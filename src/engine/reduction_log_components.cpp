@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -46,6 +47,7 @@ void reduction_log::gather(std::size_t from)
     const unsigned first = stamp_;
     region_.clear();
     scratch_.clear(); // components to dissolve
+    bool fresh = false;
     // The first status entry of a vertex holds its status before the change.
     const std::size_t end = trail_.size();
     for (std::size_t i = from; i < end; ++i) {
@@ -58,17 +60,21 @@ void reduction_log::gather(std::size_t from)
         if (was && !is)
             scratch_.push_back(component_of_[at(e.a)]);
         if (!was && is) {
+            fresh = true;
             region_.push_back(e.a);
             for (const int *u = g_.begin(e.a); u != g_.end(e.a); ++u)
                 if (status_[at(*u)] == alive && component_of_[at(*u)] >= 0)
                     scratch_.push_back(component_of_[at(*u)]);
         }
     }
+    single_dissolved_ = -1;
+    int dissolved = 0;
     for (int c : scratch_) {
         component &k = components_[at(c)];
         if (k.dissolved)
             continue;
         k.dissolved = true;
+        single_dissolved_ = ++dissolved == 1 && !fresh ? c : -1;
         trail_.push_back({t_dissolve, c, 0});
         kernel_alpha_ -= k.alpha;
         for (int i = k.begin; i < k.end; ++i) {
@@ -81,10 +87,85 @@ void reduction_log::gather(std::size_t from)
     }
 }
 
+// Whether region_ is one component still: gather's single dissolved
+// component less the vertices that left it, where these left their alive
+// neighbours (the boundary) connected. A search from one boundary vertex
+// over the region, of at most a quarter of it, that meets every other one
+// shows it: any path of the old component through the vertices that left
+// enters and leaves them at boundary vertices, which the search connects.
+// On road networks a deletion takes a few vertices out of a component of
+// thousands, so that its splitting went over the whole component and
+// sorted it after nearly every decision (0.88 s of the tie-break thread's
+// time on BAY); the search around the hole mostly closes it within a few
+// dozen vertices.
+bool reduction_log::region_stays_whole()
+{
+    if (single_dissolved_ < 0 || region_.size() < static_cast<std::size_t>(options_.log_whole_vertices))
+        return false;
+    if (++stamp_ > std::numeric_limits<unsigned>::max() - 3) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    const unsigned in_region = stamp_;
+    const unsigned boundary = ++stamp_;
+    const unsigned visited = ++stamp_;
+    for (int v : region_)
+        seen_[at(v)] = in_region;
+    scratch_.clear(); // the boundary
+    const component &k = components_[at(single_dissolved_)];
+    for (int i = k.begin; i < k.end; ++i) {
+        const int gone = members_[at(i)];
+        if (status_[at(gone)] == alive)
+            continue;
+        for (const int *u = g_.begin(gone); u != g_.end(gone); ++u)
+            if (seen_[at(*u)] == in_region) {
+                seen_[at(*u)] = boundary;
+                scratch_.push_back(*u);
+            }
+    }
+    if (scratch_.size() <= 1)
+        return true;
+    const std::size_t budget = region_.size() / 4;
+    std::size_t met = 1;
+    around_.assign(1, scratch_[0]); // the search's queue
+    seen_[at(scratch_[0])] = visited;
+    for (std::size_t q = 0; q < around_.size() && met < scratch_.size(); ++q) {
+        if (around_.size() > budget)
+            return false;
+        const int v = around_[q];
+        for (const int *u = g_.begin(v); u != g_.end(v); ++u) {
+            const unsigned s = seen_[at(*u)];
+            if (s != in_region && s != boundary)
+                continue;
+            met += s == boundary;
+            seen_[at(*u)] = visited;
+            around_.push_back(*u);
+        }
+    }
+    return met == scratch_.size();
+}
+
 // Splits the alive vertices of region_ into components and records them, the
 // last ones of components_ (alpha still 0). Returns how many.
 int reduction_log::split_region()
 {
+    const bool whole = region_stays_whole();
+    single_dissolved_ = -1;
+    if (whole) {
+        ++stats_.kept_whole;
+        // region_ holds the old component's alive members in its order:
+        // ascending, as split_region's own components are.
+        const int begin = static_cast<int>(members_.size());
+        members_.insert(members_.end(), region_.begin(), region_.end());
+        const int id = static_cast<int>(components_.size());
+        components_.push_back(component{0, begin, static_cast<int>(members_.size()), false});
+        trail_.push_back({t_component, id, 0});
+        for (int v : region_) {
+            trail_.push_back({t_component_of, v, component_of_[at(v)]});
+            component_of_[at(v)] = id;
+        }
+        return 1;
+    }
     if (++stamp_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         stamp_ = 1;
@@ -106,7 +187,7 @@ int reduction_log::split_region()
                     seen_[at(*u)] = placed;
                     members_.push_back(*u);
                 }
-        std::sort(members_.begin() + begin, members_.end());
+        sort_vertices(members_.data() + begin, members_.size() - at(begin), g_.size, sort_buffer_);
         const int id = static_cast<int>(components_.size());
         components_.push_back(component{0, begin, static_cast<int>(members_.size()), false});
         trail_.push_back({t_component, id, 0});
