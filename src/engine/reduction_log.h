@@ -238,6 +238,7 @@ private:
     // The one component the last gather dissolved, when it dissolved only
     // one and brought no vertex back into the kernel; else -1.
     int single_dissolved_ = -1;
+    int region_fresh_ = 0; // region_'s first vertices, those new to the kernel (gather)
     // The questions asked of components so far, and their search nodes:
     // whether they are cheap (engine_options::question_cheap_nodes).
     long long questions_ = 0;

@@ -47,7 +47,7 @@ void reduction_log::gather(std::size_t from)
     const unsigned first = stamp_;
     region_.clear();
     scratch_.clear(); // components to dissolve
-    bool fresh = false;
+    int fresh = 0;
     // The first status entry of a vertex holds its status before the change.
     const std::size_t end = trail_.size();
     for (std::size_t i = from; i < end; ++i) {
@@ -60,7 +60,7 @@ void reduction_log::gather(std::size_t from)
         if (was && !is)
             scratch_.push_back(component_of_[at(e.a)]);
         if (!was && is) {
-            fresh = true;
+            ++fresh;
             region_.push_back(e.a);
             for (const int *u = g_.begin(e.a); u != g_.end(e.a); ++u)
                 if (status_[at(*u)] == alive && component_of_[at(*u)] >= 0)
@@ -68,13 +68,14 @@ void reduction_log::gather(std::size_t from)
         }
     }
     single_dissolved_ = -1;
+    region_fresh_ = fresh;
     int dissolved = 0;
     for (int c : scratch_) {
         component &k = components_[at(c)];
         if (k.dissolved)
             continue;
         k.dissolved = true;
-        single_dissolved_ = ++dissolved == 1 && !fresh ? c : -1;
+        single_dissolved_ = ++dissolved == 1 ? c : -1;
         trail_.push_back({t_dissolve, c, 0});
         kernel_alpha_ -= k.alpha;
         for (int i = k.begin; i < k.end; ++i) {
@@ -88,29 +89,53 @@ void reduction_log::gather(std::size_t from)
 }
 
 // Whether region_ is one component still: gather's single dissolved
-// component less the vertices that left it, where these left their alive
-// neighbours (the boundary) connected. A search from one boundary vertex
-// over the region, of at most a quarter of it, that meets every other one
-// shows it: any path of the old component through the vertices that left
-// enters and leaves them at boundary vertices, which the search connects.
-// On road networks a deletion takes a few vertices out of a component of
-// thousands, so that its splitting went over the whole component and
-// sorted it after nearly every decision (0.88 s of the tie-break thread's
-// time on BAY); the search around the hole mostly closes it within a few
-// dozen vertices.
+// component C less the vertices R that left it, with the few vertices F new
+// to the kernel (at region_'s front) each joined to it, where R left its
+// alive neighbours (the boundary) connected. A search from one boundary
+// vertex over the region, of at most a quarter of it, that meets every
+// other one shows it: any path of C through R enters and leaves R at
+// boundary vertices, which the search connects, and each vertex of F has a
+// path into C - R. On road networks a deletion takes a few vertices out of
+// a component of thousands (and the ops it undoes bring a few back), so
+// that its splitting went over the whole component and sorted it after
+// nearly every decision (0.88 s of the tie-break thread's time on BAY);
+// the search around the hole mostly closes it within a few dozen vertices.
 bool reduction_log::region_stays_whole()
 {
-    if (single_dissolved_ < 0 || region_.size() < static_cast<std::size_t>(options_.log_whole_vertices))
+    // More new vertices than this are split with the rest.
+    constexpr int most_fresh = 64;
+    if (single_dissolved_ < 0 || region_.empty() ||
+        region_.size() < static_cast<std::size_t>(options_.log_whole_vertices) || region_fresh_ > most_fresh)
         return false;
-    if (++stamp_ > std::numeric_limits<unsigned>::max() - 3) {
+    if (++stamp_ > std::numeric_limits<unsigned>::max() - 4) {
         std::fill(seen_.begin(), seen_.end(), 0);
         stamp_ = 1;
     }
-    const unsigned in_region = stamp_;
+    const unsigned loose = stamp_; // in F, not yet joined
+    const unsigned joined = ++stamp_;
     const unsigned boundary = ++stamp_;
     const unsigned visited = ++stamp_;
-    for (int v : region_)
-        seen_[at(v)] = in_region;
+    const std::size_t fresh = at(region_fresh_);
+    for (std::size_t i = 0; i < region_.size(); ++i)
+        seen_[at(region_[i])] = i < fresh ? loose : joined;
+    // F joins C - R one vertex at a time, each through a neighbour joined
+    // before it; a pass that joins none leaves the rest apart.
+    for (std::size_t left = fresh; left > 0;) {
+        const std::size_t before = left;
+        for (std::size_t i = 0; i < fresh; ++i) {
+            const int f = region_[i];
+            if (seen_[at(f)] != loose)
+                continue;
+            for (const int *u = g_.begin(f); u != g_.end(f); ++u)
+                if (seen_[at(*u)] == joined) {
+                    seen_[at(f)] = joined;
+                    --left;
+                    break;
+                }
+        }
+        if (left == before)
+            return false;
+    }
     scratch_.clear(); // the boundary
     const component &k = components_[at(single_dissolved_)];
     for (int i = k.begin; i < k.end; ++i) {
@@ -118,7 +143,7 @@ bool reduction_log::region_stays_whole()
         if (status_[at(gone)] == alive)
             continue;
         for (const int *u = g_.begin(gone); u != g_.end(gone); ++u)
-            if (seen_[at(*u)] == in_region) {
+            if (seen_[at(*u)] == joined) {
                 seen_[at(*u)] = boundary;
                 scratch_.push_back(*u);
             }
@@ -135,7 +160,7 @@ bool reduction_log::region_stays_whole()
         const int v = around_[q];
         for (const int *u = g_.begin(v); u != g_.end(v); ++u) {
             const unsigned s = seen_[at(*u)];
-            if (s != in_region && s != boundary)
+            if (s != joined && s != boundary)
                 continue;
             met += s == boundary;
             seen_[at(*u)] = visited;
@@ -153,14 +178,19 @@ int reduction_log::split_region()
     single_dissolved_ = -1;
     if (whole) {
         ++stats_.kept_whole;
-        // region_ holds the old component's alive members in its order:
-        // ascending, as split_region's own components are.
+        // region_ holds F, then the old component's alive members in its
+        // order: merged into one ascending list, as split_region's own
+        // components are.
         const int begin = static_cast<int>(members_.size());
-        members_.insert(members_.end(), region_.begin(), region_.end());
+        const auto fresh_end = region_.begin() + region_fresh_;
+        std::sort(region_.begin(), fresh_end);
+        members_.resize(members_.size() + region_.size());
+        std::merge(region_.begin(), fresh_end, fresh_end, region_.end(), members_.begin() + begin);
         const int id = static_cast<int>(components_.size());
         components_.push_back(component{0, begin, static_cast<int>(members_.size()), false});
         trail_.push_back({t_component, id, 0});
-        for (int v : region_) {
+        for (std::size_t i = at(begin); i < members_.size(); ++i) {
+            const int v = members_[i];
             trail_.push_back({t_component_of, v, component_of_[at(v)]});
             component_of_[at(v)] = id;
         }
