@@ -41,8 +41,10 @@
 //                 the kernel components it changes are solved again; a
 //                 decision that agrees with the log's set costs no search
 //                 (the log's upkeep; its kernel's components, grouped
-//                 again and solved, in reduction_log_components: once a
-//                 class's questions prove cheap, without a local search)
+//                 again and solved, in reduction_log_components: a
+//                 component the deletion leaves connected is kept whole;
+//                 once a class's questions prove cheap, without a local
+//                 search)
 //   cover_walk    loose components whose kernel stays large and whose
 //                 witness a cover by cliques proves maximum (or a cover
 //                 of up to eight cliques more than the witness has

@@ -289,12 +289,14 @@ struct engine_options {
     // run each). The PACE graphs of 200 nodes stay below either.
     int reduction_log_vertices = 256;
     // A deletion that takes vertices out of one of the log's components of
-    // at least this many vertices, and brings none back, keeps it whole
-    // when a search around the hole reconnects the hole's rim, instead of
-    // splitting and sorting the whole component again
-    // (reduction_log_components.cpp, region_stays_whole). BAY, two threads,
-    // with the sort by radix (paired, medians of 7): 0.95 of the time;
-    // the splits took 0.26 s of the walk's thread against 0.88.
+    // at least this many vertices (and brings at most a few back) keeps it
+    // whole when a search around the hole reconnects the hole's rim,
+    // instead of splitting and sorting the whole component again
+    // (reduction_log_components.cpp, region_stays_whole). BAY, against
+    // splitting every time with std::sort (paired, medians of 7): 0.93 of
+    // the time on two threads and 0.95 on one; the splits took 0.096 s of
+    // the walk's thread against 0.88. Not measured at other sizes: below a
+    // few hundred vertices a split costs little either way.
     int log_whole_vertices = 256;
     // Loose components whose kernel on the log keeps at least this many
     // vertices are walked by clauses when a cover by cliques proves their
