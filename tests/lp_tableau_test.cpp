@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +93,24 @@ double optimum_from_scratch(const packing_lp &lp)
     return check_optimal(lp, x, y);
 }
 
+// check(lp) on four random packing LPs of each n variables and extra rows,
+// under a trace that names them; stops at a fatal failure.
+template <class Check>
+void on_random_packings(std::mt19937 &rng, std::initializer_list<int> ns, std::initializer_list<int> extras,
+                        Check check)
+{
+    for (int n : ns)
+        for (int extra : extras)
+            for (int rep = 0; rep < 4; ++rep) {
+                const packing_lp lp = random_packing(rng, n, extra);
+                SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
+                             std::to_string(rep));
+                check(lp);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+}
+
 // Rows added to a solved tableau, as the clique LP adds its cuts, violate
 // its x; the dual simplex goes on from that basis to the same optimum as a
 // solve of every row from the slack basis.
@@ -99,33 +118,26 @@ TEST(LpTableau, RowsAddedToASolvedTableauReachTheOptimumFromScratch)
 {
     std::mt19937 rng(20270105);
     int warm = 0;
-    for (int n : {3, 8, 20, 50}) {
-        for (int extra : {0, 5, 40, 120}) {
-            for (int rep = 0; rep < 4; ++rep) {
-                const packing_lp lp = random_packing(rng, n, extra);
-                SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
-                             std::to_string(rep));
-                const double optimum = optimum_from_scratch(lp);
-
-                // The first n rows (they bound every variable) and half
-                // the rest first, the others added after a solve.
-                lp_tableau t(n);
-                const std::size_t first = static_cast<std::size_t>(n + extra / 2);
-                for (std::size_t i = 0; i < first; ++i)
-                    t.add_row(lp.rows[i], lp.b[i]);
-                ASSERT_TRUE(t.solve());
-                const long long before = t.pivots();
-                for (std::size_t i = first; i < lp.rows.size(); ++i)
-                    t.add_row(lp.rows[i], lp.b[i]);
-                ASSERT_TRUE(t.solve());
-                warm += t.pivots() > before;
-                std::vector<double> x, y;
-                t.primal(x);
-                t.duals(y);
-                EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
-            }
-        }
-    }
+    on_random_packings(rng, {3, 8, 20, 50}, {0, 5, 40, 120}, [&](const packing_lp &lp) {
+        const int n = lp.n;
+        const double optimum = optimum_from_scratch(lp);
+        // The first n rows (they bound every variable) and half the rest
+        // first, the others added after a solve.
+        lp_tableau t(n);
+        const std::size_t first = static_cast<std::size_t>(n) + (lp.rows.size() - static_cast<std::size_t>(n)) / 2;
+        for (std::size_t i = 0; i < first; ++i)
+            t.add_row(lp.rows[i], lp.b[i]);
+        ASSERT_TRUE(t.solve());
+        const long long before = t.pivots();
+        for (std::size_t i = first; i < lp.rows.size(); ++i)
+            t.add_row(lp.rows[i], lp.b[i]);
+        ASSERT_TRUE(t.solve());
+        warm += t.pivots() > before;
+        std::vector<double> x, y;
+        t.primal(x);
+        t.duals(y);
+        EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
+    });
     EXPECT_GT(warm, 20); // most added rows did move the basis
 }
 
@@ -136,31 +148,25 @@ TEST(LpTableau, ACrashStartReachesTheOptimumFromScratch)
 {
     std::mt19937 rng(20270104);
     int moved = 0;
-    for (int n : {3, 8, 20, 50}) {
-        for (int extra : {0, 5, 40, 120}) {
-            for (int rep = 0; rep < 4; ++rep) {
-                const packing_lp lp = random_packing(rng, n, extra);
-                SCOPED_TRACE("n = " + std::to_string(n) + ", rows " + std::to_string(lp.rows.size()) + ", rep " +
-                             std::to_string(rep));
-                const double optimum = optimum_from_scratch(lp);
-                lp_tableau t(n);
-                for (std::size_t i = 0; i < lp.rows.size(); ++i)
-                    t.add_row(lp.rows[i], lp.b[i]);
-                std::vector<int> vars;
-                std::uniform_int_distribution<int> var(0, n - 1);
-                for (int k = 0; k < n; ++k)
-                    vars.push_back(var(rng));
-                t.crash(vars);
-                std::vector<double> x, y;
-                t.primal(x);
-                moved += check_feasible(lp, x) > 0.5;
-                ASSERT_TRUE(t.solve());
-                t.primal(x);
-                t.duals(y);
-                EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
-            }
-        }
-    }
+    on_random_packings(rng, {3, 8, 20, 50}, {0, 5, 40, 120}, [&](const packing_lp &lp) {
+        const int n = lp.n;
+        const double optimum = optimum_from_scratch(lp);
+        lp_tableau t(n);
+        for (std::size_t i = 0; i < lp.rows.size(); ++i)
+            t.add_row(lp.rows[i], lp.b[i]);
+        std::vector<int> vars;
+        std::uniform_int_distribution<int> var(0, n - 1);
+        for (int k = 0; k < n; ++k)
+            vars.push_back(var(rng));
+        t.crash(vars);
+        std::vector<double> x, y;
+        t.primal(x);
+        moved += check_feasible(lp, x) > 0.5;
+        ASSERT_TRUE(t.solve());
+        t.primal(x);
+        t.duals(y);
+        EXPECT_NEAR(check_optimal(lp, x, y), optimum, 1e-6);
+    });
     EXPECT_GT(moved, 50); // the crash did start away from x = 0
 }
 

@@ -186,30 +186,6 @@ void add_cuts(const adjacency &a, const std::vector<double> &x, std::set<std::ve
     }
 }
 
-// An independent set of g taken greedily by ascending degree, where the
-// simplex method starts from (lp_tableau::crash): its vertices at 1 meet
-// every clique at most once. Root LPs of the le450 graphs' questions come
-// sooner from there than from x = 0; whole colourings, paired (medians of
-// 3 to 5): le450_15b 0.94 of the time on one thread and 0.92 on two,
-// le450_15a 0.96 on two, le450_25c 1.00 on one, the same reports. (The
-// local search's start, this set improved by swaps, gave le450_15b 1.00
-// and le450_15a 1.02 of this one's time on two threads.)
-std::vector<int> greedy_set(const csr_graph &g)
-{
-    std::vector<int> order(at(g.size)), set;
-    for (int v = 0; v < g.size; ++v)
-        order[at(v)] = v;
-    std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return g.degree(p) < g.degree(q); });
-    std::vector<unsigned char> blocked(at(g.size), 0);
-    for (int v : order)
-        if (!blocked[at(v)]) {
-            set.push_back(v);
-            for (const int *u = g.begin(v); u != g.end(v); ++u)
-                blocked[at(*u)] = 1;
-        }
-    return set;
-}
-
 // The adjacency matrix of g and its edge-covering family; false when g is
 // outside clique_lp's limits.
 bool set_up(const csr_graph &g, int max_vertices, adjacency &a, std::set<std::vector<int>> &family)
@@ -256,7 +232,15 @@ bool clique_lp(const csr_graph &g, int max_vertices, lp_dual &out, clique_lp_mod
             tab.add_row(rows[i], perturbed_rhs(i));
     };
     add_rows(0);
-    tab.crash(greedy_set(g));
+    // The simplex method starts from a greedy independent set (its vertices
+    // at 1 meet every clique at most once). Root LPs of the le450 graphs'
+    // questions come sooner from there than from x = 0; whole colourings,
+    // paired (medians of 3 to 5): le450_15b 0.94 of the time on one thread
+    // and 0.92 on two, le450_15a 0.96 on two, le450_25c 1.00 on one, the
+    // same reports. (The local search's start, this set improved by swaps,
+    // gave le450_15b 1.00 and le450_15a 1.02 of this one's time on two
+    // threads.)
+    tab.crash(degree_greedy_set(g));
     for (int round = 0; round <= cut_rounds; ++round) {
         if (!tab.solve(stop) && round > 0 && !called_off(stop)) {
             tab = lp_tableau(n);

@@ -95,6 +95,23 @@ void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out)
     }
 }
 
+std::vector<int> degree_greedy_set(const csr_graph &g)
+{
+    const std::size_t n = static_cast<std::size_t>(g.size);
+    std::vector<int> order(n), set;
+    for (int v = 0; v < g.size; ++v)
+        order[static_cast<std::size_t>(v)] = v;
+    std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return g.degree(p) < g.degree(q); });
+    std::vector<unsigned char> blocked(n, 0);
+    for (int v : order)
+        if (!blocked[static_cast<std::size_t>(v)]) {
+            set.push_back(v);
+            for (const int *u = g.begin(v); u != g.end(v); ++u)
+                blocked[static_cast<std::size_t>(*u)] = 1;
+        }
+    return set;
+}
+
 void sort_vertices(int *vertices, std::size_t count, int bound, std::vector<int> &buffer)
 {
     // Below this many, std::sort is at least as fast as the passes over

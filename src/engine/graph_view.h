@@ -54,6 +54,11 @@ inline std::uint64_t vertex_sketch(int v)
 // std::bad_alloc.
 void closed_sketches(const csr_graph &g, std::vector<std::uint64_t> &out);
 
+// A maximal independent set of g, its vertices taken in ascending order of
+// degree (ties by number), each while none of its neighbours is taken; in
+// the order taken. Throws std::bad_alloc.
+std::vector<int> degree_greedy_set(const csr_graph &g);
+
 // Sorts vertices[0..count) ascending, each a vertex number below `bound`;
 // buffer is scratch. The same order as std::sort's, but lists of a
 // thousand vertices or more go by a radix sort on 11-bit digits, one pass a

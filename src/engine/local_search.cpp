@@ -189,13 +189,8 @@ int local_search::run(long long perturbations, int enough, std::vector<int> &out
         return 0;
 
     // Greedy start: vertices by ascending degree, each taken while free.
-    std::vector<int> order(at(n));
-    for (int v = 0; v < n; ++v)
-        order[at(v)] = v;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return g_.degree(a) < g_.degree(b); });
-    for (int v : order)
-        if (tight_[at(v)] == 0 && !in_[at(v)])
-            insert(v);
+    for (int v : degree_greedy_set(g_))
+        insert(v);
     for (int v = 0; v < n; ++v)
         if (in_[at(v)])
             push(v);

@@ -208,6 +208,7 @@ private:
     std::size_t delete_and_reduce(const int *vertices, int count);
     void gather(std::size_t from);
     int split_region();
+    void add_component(int begin);
     bool region_stays_whole();
     int split_and_solve(bool leave_largest);
     int delete_and_settle(const int *vertices, int count, int target, std::size_t from, int &largest, int &left);
@@ -236,7 +237,7 @@ private:
     int first_new_op_ = 0; // the first op the current deletion logged
     int kernel_alpha_ = 0; // sum over live components
     // The one component the last gather dissolved, when it dissolved only
-    // one and brought no vertex back into the kernel; else -1.
+    // one; else -1. Read once, by the next split_region.
     int single_dissolved_ = -1;
     int region_fresh_ = 0; // region_'s first vertices, those new to the kernel (gather)
     // The questions asked of components so far, and their search nodes:

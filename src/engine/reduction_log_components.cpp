@@ -170,6 +170,20 @@ bool reduction_log::region_stays_whole()
     return met == scratch_.size();
 }
 
+// Records members_[begin..) (ascending) as a new component, alpha still 0,
+// on the trail.
+void reduction_log::add_component(int begin)
+{
+    const int id = static_cast<int>(components_.size());
+    components_.push_back(component{0, begin, static_cast<int>(members_.size()), false});
+    trail_.push_back({t_component, id, 0});
+    for (std::size_t i = at(begin); i < members_.size(); ++i) {
+        const int v = members_[i];
+        trail_.push_back({t_component_of, v, component_of_[at(v)]});
+        component_of_[at(v)] = id;
+    }
+}
+
 // Splits the alive vertices of region_ into components and records them, the
 // last ones of components_ (alpha still 0). Returns how many.
 int reduction_log::split_region()
@@ -186,14 +200,7 @@ int reduction_log::split_region()
         std::sort(region_.begin(), fresh_end);
         members_.resize(members_.size() + region_.size());
         std::merge(region_.begin(), fresh_end, fresh_end, region_.end(), members_.begin() + begin);
-        const int id = static_cast<int>(components_.size());
-        components_.push_back(component{0, begin, static_cast<int>(members_.size()), false});
-        trail_.push_back({t_component, id, 0});
-        for (std::size_t i = at(begin); i < members_.size(); ++i) {
-            const int v = members_[i];
-            trail_.push_back({t_component_of, v, component_of_[at(v)]});
-            component_of_[at(v)] = id;
-        }
+        add_component(begin);
         return 1;
     }
     if (++stamp_ == 0) {
@@ -218,14 +225,7 @@ int reduction_log::split_region()
                     members_.push_back(*u);
                 }
         sort_vertices(members_.data() + begin, members_.size() - at(begin), g_.size, sort_buffer_);
-        const int id = static_cast<int>(components_.size());
-        components_.push_back(component{0, begin, static_cast<int>(members_.size()), false});
-        trail_.push_back({t_component, id, 0});
-        for (std::size_t i = at(begin); i < members_.size(); ++i) {
-            const int v = members_[i];
-            trail_.push_back({t_component_of, v, component_of_[at(v)]});
-            component_of_[at(v)] = id;
-        }
+        add_component(begin);
         ++made;
     }
     return made;
