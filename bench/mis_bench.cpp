@@ -265,12 +265,12 @@ int main(int argc, char **argv)
                 std::printf(
                     "    log: decisions %lld, questions %lld (yes %lld), deletions %lld, invalidated %lld, "
                     "resurrected %lld, operations %lld, kernel solves %lld (%lld vertices, cheap questions %lld), "
-                    "undone %lld, speculations %lld (taken back %lld), kept whole %lld\n",
+                    "undone %lld, speculations %lld (taken back %lld; joins %lld, taken back %lld), kept whole %lld\n",
                     st.sparse.logged, st.sparse.log_questions, st.sparse.log_questions_yes, st.sparse.log.deletions,
                     st.sparse.log.invalidated, st.sparse.log.resurrected, st.sparse.log.operations,
                     st.sparse.log.kernel_solves, st.sparse.log.kernel_vertices, st.sparse.log.cheap_questions,
                     st.sparse.log.undone, st.sparse.speculations, st.sparse.speculations_undone,
-                    st.sparse.log.kept_whole);
+                    st.sparse.speculations_join, st.sparse.speculations_join_undone, st.sparse.log.kept_whole);
             if (verbose && st.sparse.cover.components > 0)
                 std::printf(
                     "    clauses: components %lld (with cliques unmet %lld, %lld cliques), decisions %lld, questions "

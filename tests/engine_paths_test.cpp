@@ -154,25 +154,33 @@ TEST(EngineRouting, SparseSizeSearchOverBudgetGoesToTheBranchAndReduce)
 }
 
 // The tie-break's questions set aside reach both of their ends on small
-// graphs, on one thread and beside the walk on two: answered no (the walk's
-// decisions since kept) and answered yes (taken back, the vertex decided
-// again), with every class the enumeration's.
+// graphs, on one thread, beside the walk on two and by two searches beside
+// it on four: answered no (the walk's decisions since kept) and answered yes
+// (taken back, the vertex decided again), for both kinds of question (can
+// the vertex stay out, can it join), with every class the enumeration's.
 TEST(EngineSpeculation, QuestionsSetAsideAreKeptOrTakenBack)
 {
     for (const char *name :
-         {"sparse_questions_set_aside_answered_three_decisions_later", "sparse_questions_set_aside_on_2_threads"}) {
+         {"sparse_questions_set_aside_answered_three_decisions_later", "sparse_questions_set_aside_on_2_threads",
+          "sparse_questions_set_aside_on_4_threads_by_two_searches"}) {
         SCOPED_TRACE(name);
         const engine_setup *setup = engine_setup_named(name);
         ASSERT_NE(setup, nullptr);
-        long long set_aside = 0, taken_back = 0;
+        long long set_aside = 0, taken_back = 0, joins = 0, joins_taken_back = 0;
         against_enumeration_on_small_graphs(*setup, 300, 3141, [&](const engine_stats &stats) {
             set_aside += stats.sparse.speculations;
             taken_back += stats.sparse.speculations_undone;
+            joins += stats.sparse.speculations_join;
+            joins_taken_back += stats.sparse.speculations_join_undone;
         });
         if (::testing::Test::HasFatalFailure())
             return;
         EXPECT_GT(taken_back, 0);
         EXPECT_GT(set_aside, 2 * taken_back);
+        EXPECT_GT(joins_taken_back, 0);
+        EXPECT_GT(taken_back, joins_taken_back) << "no question whether a vertex can stay out was taken back";
+        EXPECT_GT(joins, joins_taken_back);
+        EXPECT_GT(set_aside, joins) << "no question whether a vertex can stay out was set aside";
     }
 }
 

@@ -362,6 +362,9 @@ inline const std::vector<engine_setup> &engine_setups()
         {"sparse_questions_set_aside_on_2_threads", on_threads(questions_set_aside(0), 2, 0), e | t},
         {"sparse_questions_set_aside_on_3_threads_two_decisions_ahead", on_threads(questions_set_aside(2), 3, 0),
          e | f | t},
+        // ... and by two searches beside the walk, on four threads.
+        {"sparse_questions_set_aside_on_4_threads_by_two_searches",
+         on_threads(set(questions_set_aside(0), &engine_options::speculation_searches, 2), 4, 0), e | f | t},
         // ... with the log's questions cheap from the first, so that the
         // walk's own questions change their options (question_steps) while
         // the search beside it runs.

@@ -30,10 +30,11 @@
 //                 with it (Konig-Egervary components: forests, grids, all
 //                 bipartite graphs) the rest follow from forced implications;
 //                 elsewhere a one-member swap, or a question settled on
-//                 the reduction log; with two threads, the log's questions
-//                 that are mostly answered no are searched beside the walk
-//                 while it goes on as if no, and what it did is taken back
-//                 when the answer is yes (tie_break_speculation); which
+//                 the reduction log; with two threads or more, the log's
+//                 questions that are mostly answered no are searched
+//                 beside the walk, one search per thread, while it goes on
+//                 as if no, and what it did is taken back when the answer
+//                 is yes (tie_break_speculation); which
 //                 components go to a walk by clauses, and when
 //                 (tie_break_walks)
 //   reduction_log the loose (not Konig-Egervary) part of a class reduced

@@ -234,6 +234,9 @@ const std::vector<engine_option> &engine_option_table()
         knob<&engine_options::speculation_min_vertices>(
             "speculation_min_vertices", 0, INT_MAX,
             "... the fewest vertices a question's component has to be set aside"),
+        knob<&engine_options::speculation_searches>(
+            "speculation_searches", 0, INT_MAX,
+            "... the searches answering them beside the walk, at most (0: one per thread but the walk's)"),
     };
     return table;
 }

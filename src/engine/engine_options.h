@@ -421,11 +421,16 @@ struct engine_options {
     int branch_cover_cycle_steps = 120;
     // ---- The tie-break's speculation ----
     // A question of the reduction log that asks whether a vertex of its set
-    // can stay out is answered no six times in seven on road networks (BAY's
-    // first class: 33,882 of 40,153, and two thirds of its time): such a
+    // can stay out, or one out of its set can join, is answered no four to
+    // six times in five on road networks (BAY's first class: 5,600 of 6,600
+    // and 2,100 of 2,600 of those searched on the walk's thread): such a
     // question goes to another thread while this one goes on as if it were
     // no, and takes back what it did when it was yes. BAY's colouring on two
-    // threads: 6.0 s against 8.5 s without (0.69), COL's 341 s against 421.
+    // threads: 6.0 s against 8.5 s without (0.69), COL's 341 s against 421,
+    // with the vertex's stay-out questions only; with both kinds and three
+    // searches beside the walk, COL's first class 288 s against 329 on two
+    // threads and 261 s against 340 on four, BAY's colouring 0.98 and 0.89
+    // of the time (paired).
     speculation_rule speculate_questions = speculation_rule::with_threads;
     // The decisions the tie-break takes past a question set aside before it
     // looks whether the answer has come; tests raise it so that work is
@@ -436,6 +441,12 @@ struct engine_options {
     // saves (BAY's colouring, single runs: 0 6.18 s, 64 6.09 s, 256 5.99 s,
     // 1,024 6.32 s).
     int speculation_min_vertices = 256;
+    // ... and answered by this many searches beside the walk at most, one
+    // per thread (0: one per thread but the walk's). COL's first class
+    // (15-core VM, side by side): 288 s on two threads, 261 s on four, 247 s
+    // on eight, where its peak memory rose to 185 MB, past its bound of 174
+    // MB (128 MB on four): three, so that more threads change nothing here.
+    int speculation_searches = 3;
 };
 
 // One row of the table: a knob's name, its range, what it means in a line,

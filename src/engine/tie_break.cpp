@@ -402,7 +402,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
             t.cover_.reset();
             t.unmet_cover_.reset();
             t.unmet_tried_ = false;
-            t.aside_memory_ = cover_memory{};
+            t.aside_memories_.clear();
             t.aside_answers_ = 0;
             t.aside_yes_ = 0;
             t.aside_skip_ = 0;
@@ -444,7 +444,7 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
         const int v = candidates[i];
         if (state_[at(v)] != undecided) {
             ++i;
-        } else if (may_speculate && speculates(v, size) && aside_pays(env.options)) {
+        } else if (may_speculate && speculates(v, size) != aside_kind::none && aside_pays(env.options)) {
             i = speculate(candidates, count, i, size, chosen, env, stats);
         } else {
             decide(v, size, chosen, env, stats);

@@ -32,6 +32,8 @@ struct tie_break_stats {
     long long log_questions_yes = 0;   // of those, the preferred decision was possible
     long long speculations = 0;        // log questions answered on another thread meanwhile
     long long speculations_undone = 0; // of them, answered yes: the decisions since taken back
+    long long speculations_join = 0;   // of the speculations, those asking whether the vertex can join
+    long long speculations_join_undone = 0;
     reduction_log_stats log;
     cover_walk_stats cover;
     exact_stats exact; // of every exact search, the first one included
@@ -60,10 +62,13 @@ private:
     void settle(int v, bool in, int &size, std::vector<int> &chosen);
     void set_state(int v, unsigned char s);
     bool on_log(int v) const;
-    bool speculates(int v, int size) const;
+    // The kinds of question set aside (speculates).
+    enum class aside_kind { none, stay_out, join };
+    aside_kind speculates(int v, int size) const;
     bool aside_pays(const engine_options &options);
-    int ask_out(int v, reduction_log::question &q, tie_break_stats &stats);
-    void take_on_log(int v);
+    int log_deletion(int v, bool in);
+    int ask_aside(int v, aside_kind kind, reduction_log::question &q, tie_break_stats &stats);
+    void take_no_on_log(int v, aside_kind kind);
     int speculate(const int *candidates, int count, int i, int &size, std::vector<int> &chosen, search_env &env,
                   tie_break_stats &stats);
     void pair_with_witness(const int *candidates, int count, tie_break_stats &stats);
@@ -123,9 +128,10 @@ private:
     };
     bool speculating_ = false;
     std::vector<undo_entry> undo_;
-    // The fractional cover's weights where the last question set aside left
-    // them (as the log keeps its own questions', question_cover_memory).
-    cover_memory aside_memory_;
+    // The fractional cover's weights where each search beside the walk left
+    // them with its last question (as the log keeps its own questions',
+    // question_cover_memory): one per search, by its number.
+    std::vector<cover_memory> aside_memories_;
     // This round's questions set aside that were answered, and of them
     // yes; the questions still to ask as usual, and the last pause's length
     // (aside_pays).

@@ -1,36 +1,44 @@
-// Settling a decision, and answering the reduction log's questions on a
-// second thread while the tie-break walks on (speculation).
+// Settling a decision, and answering the reduction log's questions on other
+// threads while the tie-break walks on (speculation).
 //
 // Why it pays. On road networks nearly every exact question of a class is
-// asked of the reduction log, and most of them at a vertex of the log's set
-// while the enumeration prefers to leave vertices out (an odd number chosen
-// so far): can v stay out? It mostly can't (BAY's first class: 33,882 no
-// against 6,271 yes, and those 33,882 were two thirds of the class's time),
-// and each is a search of its own, too small to share out. So the question
-// is set aside (reduction_log::remove_or_set_aside) and searched on another
-// thread, while this one walks on as if the answer were no: v joins, and the
-// decisions after it follow; the next such question goes to the search when
-// it has none waiting, and is asked here otherwise.
+// asked of the reduction log, where the enumeration's preference and the
+// log's set disagree: with an odd number chosen so far it prefers v out,
+// and v is in the log's set (can v stay out?); with an even number it
+// prefers v in, and v is out of the set (can v join?). Both are mostly
+// answered no: BAY's first class, two threads, 5,600 no against 1,000 yes
+// for the first kind, 2,100 against 480 for the second, 3.2 s and 1.8 s of
+// the walk's own time. Each is a search of its own, too small to share
+// out. So the question is set aside (reduction_log::remove_or_set_aside)
+// and searched on another thread, while this one walks on as if the answer
+// were no (v joins, or stays out), and the decisions after it follow; the
+// next such question goes to the searches when none waits unclaimed, and is
+// asked here otherwise.
 //
 // Why it is exact. Every decision depends only on the graph and the
 // decisions before it (which vertices a maximum set consistent with them can
 // hold), never on which witness or log set the walk holds. With the answer
 // no, what was done meanwhile is what the walk would have done. With yes,
 // all of it is taken back: the log by its trail (nothing is committed while
-// a question is out), the walk's states and pairing by undo_; v stays out,
-// and the log takes the set the search found. Only the log's decisions are
-// taken meanwhile; at any other kind (the pairing's closures, the clause
-// walk) the walk stops and waits for every answer.
+// a question is out), the walk's states and pairing by undo_; v takes the
+// decision the enumeration prefers, and the log takes the set the search
+// found. Only the log's decisions are taken meanwhile; at any other kind
+// (the pairing's closures, the clause walk) the walk stops and waits for
+// every answer. The answers are taken in the order the questions were set
+// aside, so a yes takes back the questions after it too, answered or not.
 //
-// Threads. The search beside the walk and the walk share nothing that
-// either writes but the queue of questions (aside_queue, under its lock):
-// each question's graph is a copy of its own, and each side searches with
-// its own options (the walk's questions change env's, question_steps),
-// counters (added in afterwards) and cover memory. The two run as the two
-// items of one parallel_for_each (parallel.h), the walk first, so that with
-// one thread it runs alone and answers every question itself.
+// Threads. The searches beside the walk (one per thread but the walk's,
+// speculation_searches) and the walk share nothing that either writes but
+// the queue of questions (aside_queue, under its lock): each question's
+// graph is a copy of its own, and each side searches with its own options
+// (the walk's questions change env's, question_steps), counters (added in
+// afterwards) and cover memory (one per search, kept from one speculation to
+// the next). They run as the items of one parallel_for_each (parallel.h),
+// the walk first, so that with one thread it runs alone and answers every
+// question itself.
 #include "tie_break.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -46,10 +54,12 @@ std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
 // Questions are set aside in rounds of aside_trial answers; a round where
 // more than one in aside_yes_part was yes (every yes takes work back) is
-// followed by a pause, twice as long each time, of aside_pause questions at
-// first that are asked as usual. BAY's first class: 673 yes of 4,650, a
-// quarter of its first hundred; vc-exact_007's first class: 15 of 39.
-constexpr long long aside_trial = 16;
+// followed by a pause of aside_pause questions asked as usual, twice as long
+// after each such round in a row. vc-exact_007's first class: 15 yes of 39.
+// BAY's first class answers about one in seven yes, and rounds of 16 with a
+// pause that doubled for good paused it ever longer by chance: with both
+// kinds of question, four threads took 6.9 s against 5.4 s (single runs).
+constexpr long long aside_trial = 64;
 constexpr long long aside_yes_part = 3;
 constexpr long long aside_pause = 64;
 
@@ -93,17 +103,26 @@ bool tie_break::on_log(int v) const
     return log_ && loose_[at(v)] && !(cover_ && cover_->manages(v)) && !(unmet_cover_ && unmet_cover_->manages(v));
 }
 
-// Whether v's decision is a question worth setting aside: on the log, with an
-// odd number chosen (the enumeration prefers v out), v in the log's set, and
-// an undecided neighbour (else v is in every maximum set, no question).
-bool tie_break::speculates(int v, int size) const
+// Whether v's decision is a question worth setting aside, and which: on the
+// log, with an undecided neighbour (else v is in every maximum set, no
+// question), where the enumeration's preference and the log's set disagree.
+// With an odd number chosen the enumeration prefers v out: can v, in the
+// log's set, stay out (stay_out)? With an even number it prefers v in: can
+// v, out of the log's set, join (join)? Both are answered no four to six
+// times in five on road networks.
+tie_break::aside_kind tie_break::speculates(int v, int size) const
 {
-    if (size % 2 == 0 || !on_log(v) || !log_->in_set(log_id_[at(v)]))
-        return false;
+    if (!on_log(v))
+        return aside_kind::none;
+    const bool in_set = log_->in_set(log_id_[at(v)]);
+    const aside_kind kind = size % 2 != 0 ? (in_set ? aside_kind::stay_out : aside_kind::none)
+                                          : (in_set ? aside_kind::none : aside_kind::join);
+    if (kind == aside_kind::none)
+        return kind;
     for (const int *u = g_.begin(v); u != g_.end(v); ++u)
         if (state_[at(*u)] == undecided)
-            return true;
-    return false;
+            return kind;
+    return aside_kind::none;
 }
 
 // Whether to set aside the question speculates() names: when the log's
@@ -127,65 +146,82 @@ bool tie_break::aside_pays(const engine_options &options)
     if (!pays) {
         aside_pause_ = aside_pause_ == 0 ? aside_pause : 2 * aside_pause_;
         aside_skip_ = aside_pause_;
+    } else {
+        aside_pause_ = 0;
     }
     aside_answers_ = 0;
     aside_yes_ = 0;
     return pays;
 }
 
-// The question speculates() names, asked of the log at v: can v stay out?
-// Returns 0 when it can (v is then out of the log), 1 when it can't (v is
-// then in), or 2 when the answer needs an exact search, set aside in q (the
-// log as it was).
-int tie_break::ask_out(int v, reduction_log::question &q, tie_break_stats &stats)
+// The deletion that decides v on the log: v alone when it stays out, v and
+// its neighbours still there when it joins (into deleting_); and the size
+// the log must keep after it for a maximum set.
+int tie_break::log_deletion(int v, bool in)
+{
+    const int l = log_id_[at(v)];
+    deleting_.assign(1, l);
+    if (in)
+        for (const int *u = loose_sub_.begin(l); u != loose_sub_.end(l); ++u)
+            if (!log_->is_deleted(*u))
+                deleting_.push_back(*u);
+    return log_->alpha() - (in ? 1 : 0);
+}
+
+// The question speculates() names (kind), asked of the log at v: can v take
+// the decision the enumeration prefers? Returns whether v is in (the log
+// then decided so: 0 or 1), or 2 when the answer needs an exact search, set
+// aside in q (the log as it was).
+int tie_break::ask_aside(int v, aside_kind kind, reduction_log::question &q, tie_break_stats &stats)
 {
     ++stats.decisions;
     ++stats.logged;
     ++stats.disagreements;
     ++stats.log_questions;
-    const int l = log_id_[at(v)];
-    const int answer = log_->remove_or_set_aside(&l, 1, log_->alpha(), q);
+    const bool preferred = kind == aside_kind::join;
+    const int target = log_deletion(v, preferred);
+    const int answer = log_->remove_or_set_aside(deleting_.data(), static_cast<int>(deleting_.size()), target, q);
     if (answer == 2)
         return 2;
     if (answer == 1) {
         ++stats.log_questions_yes;
-        return 0;
+        return preferred ? 1 : 0;
     }
-    take_on_log(v);
-    return 1;
+    take_no_on_log(v, kind);
+    return preferred ? 0 : 1;
 }
 
-// v joins on the log: its neighbours leave with it, and the log's set, which
-// holds v, loses only v and carries over.
-void tie_break::take_on_log(int v)
+// The answer no to v's question of kind taken on the log: v joins when it
+// couldn't stay out, its neighbours leaving with it; it stays out when it
+// couldn't join. Either way the log's set agrees with the decision (it
+// holds v in the first case and not in the second) and carries over.
+void tie_break::take_no_on_log(int v, aside_kind kind)
 {
-    const int l = log_id_[at(v)];
-    deleting_.assign(1, l);
-    for (const int *u = loose_sub_.begin(l); u != loose_sub_.end(l); ++u)
-        if (!log_->is_deleted(*u))
-            deleting_.push_back(*u);
-    log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), log_->alpha() - 1);
+    const int target = log_deletion(v, kind == aside_kind::stay_out);
+    log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), target);
 }
 
 namespace {
 
 // The questions set aside and not yet taken as answered, oldest first, each
 // with where the walk stood before it. The walk pushes them and takes their
-// answers in order, on one thread; the search beside it (serve) claims each
-// in turn and answers it, and so does the walk itself when it needs the
-// oldest answer and no search has claimed that question (there is none, or
-// it has not started). A question is claimed once, by one side, under the
-// lock; each side searches with state of its own. The walk fills an entry
-// before pushing it and reads it only once answered; the search touches
-// only the question it claimed.
+// answers in order, on one thread; the searches beside it (serve, one per
+// thread beside the walk) claim them in turn and answer them, and so does
+// the walk itself when it needs the oldest answer and no search has claimed
+// that question (there is none free, or none has started). A question is
+// claimed once, by one side, under the lock; each side searches with state
+// of its own. The walk fills an entry before pushing it and reads it only
+// once answered; a search touches only the question it claimed.
 struct aside_entry {
     int index;             // the candidate it decides
+    bool join;             // the question's kind: can it join (else: can it stay out)?
     std::size_t mark;      // the log's trail before it
     std::size_t undo_size; // undo_'s size before it
     int size;              // members chosen before it
     std::size_t chosen;    // chosen's size before it
     reduction_log::question q;
-    int answer = -1;          // -1 until answered; 1: yes (the vertex can stay out)
+    int answer = -1;          // -1 until answered; 1: yes (the vertex can take the preferred decision)
+    bool abandoned = false;   // its search ended without an answer (it threw)
     long long nodes = 0;      // the search nodes it took
     double seconds = 0;       // ... and the time
     std::vector<int> found{}; // with yes, the set that shows it, in q.graph's numbering
@@ -200,19 +236,19 @@ public:
         cv_.notify_all();
     }
 
-    // The search's side: claims and answers the questions in order with
+    // A search's side: claims and answers the questions in order with
     // `answer` until stopped; says so when it returns, however it returns.
     template <class F>
     void serve(F &&answer)
     {
         std::unique_lock<std::mutex> lock(m_);
-        serving_ = true;
+        ++serving_;
         struct gone {
             aside_queue &a;
             ~gone()
             {
                 // Reached with the lock held, as every return below is.
-                a.serving_ = false;
+                --a.serving_;
                 a.cv_.notify_all();
             }
         } said{*this};
@@ -227,6 +263,7 @@ public:
                 a = answer(e);
             } catch (...) {
                 lock.lock();
+                e.abandoned = true;
                 throw;
             }
             lock.lock();
@@ -238,7 +275,8 @@ public:
     // The walk's side: the oldest question's answer, -1 while there is none
     // yet. With wait, it answers that question itself (with `answer`) when
     // no search has claimed it, or waits for the search that has; -2 when
-    // that search has ended without an answer.
+    // that search has ended without an answer (or every search has ended,
+    // which can't leave a claimed question unanswered but by throwing).
     template <class F>
     int front_answer(bool wait, F &&answer)
     {
@@ -256,7 +294,7 @@ public:
             e.answer = a;
             return a;
         }
-        cv_.wait(lock, [&] { return e.answer >= 0 || !serving_; });
+        cv_.wait(lock, [&] { return e.answer >= 0 || e.abandoned || serving_ == 0; });
         return e.answer >= 0 ? e.answer : -2;
     }
     aside_entry &front() { return items_.front(); }
@@ -289,16 +327,23 @@ private:
     std::size_t base_ = 0;    // entries ever popped: the number of items_[0]
     std::size_t claimed_ = 0; // entries ever claimed, by either side
     bool stop_ = false;
-    bool serving_ = false;
+    int serving_ = 0; // the searches serving now
 };
 
-// At most this many questions are out at once: past it the walk waits for
-// the oldest answer, so that what a yes takes back stays small.
+// At most this many questions are out at once, or two for each search
+// beside the walk where that is more: past it the walk waits for the
+// oldest answer, so that what a yes takes back stays small.
 constexpr std::size_t aside_depth = 8;
 
-// While questions are out, the log keeps its whole trail; past this many
-// entries the walk waits for every answer and commits.
+// While questions are out, the log keeps its whole trail (12 bytes an entry,
+// and the members of the components it dissolved); past this many entries,
+// or one per vertex and edge end of the log's graph where that is fewer
+// (but at least aside_trail_floor), the walk waits for every answer and
+// commits. Without the second bound, a walk that ran ahead of a slow search
+// (vc-exact_153 beside thirteen busy processes) kept 10 MB of trail, and
+// its colouring's peak passed the memory bound (46 MB against 41).
 constexpr std::size_t aside_trail_limit = 1 << 20;
+constexpr std::size_t aside_trail_floor = 1 << 16;
 
 } // namespace
 
@@ -313,27 +358,41 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
                          tie_break_stats &stats)
 {
     reduction_log::question first;
-    const int answer = ask_out(candidates[i], first, stats);
+    const aside_kind first_kind = speculates(candidates[i], size);
+    const int answer = ask_aside(candidates[i], first_kind, first, stats);
     if (answer != 2) {
         settle(candidates[i], answer == 1, size, chosen);
         log_->commit();
         return i + 1;
     }
 
+    // The searches beside the walk: one per thread but the walk's, or
+    // speculation_searches where that is fewer.
+    const int threads = threads_to_use(env.options.threads);
+    const int wanted = env.options.speculation_searches;
+    const int searches = threads < 2 ? 0 : wanted > 0 ? std::min(wanted, threads - 1) : threads - 1;
+
     // Each side's own state for its searches: options (the walk's questions
-    // change env's for their span, question_steps), counters and, for the
+    // change env's for their span, question_steps), counters and, for each
     // search beside the walk, a cover memory.
     struct searcher_state {
         search_env env;
         exact_stats stats;
-    } beside, own;
-    beside.env.options = own.env.options = env.options;
-    beside.env.options.threads = own.env.options.threads = 1;
+    };
+    searcher_state own;
+    std::vector<searcher_state> beside(at(searches));
+    own.env.options = env.options;
+    own.env.options.threads = 1;
+    for (searcher_state &state : beside) {
+        state.env.options = env.options;
+        state.env.options.threads = 1;
+    }
     // The local search's steps for a question, cheap or not, read here once:
     // the walk's own questions change env's while the search runs.
     const long long plain_steps = env.options.local_search_steps;
     const long long cheap_steps = env.options.question_local_search_steps;
-    // Answers a question set aside: can its vertex stay out?
+    // Answers a question set aside: can its vertex take the preferred
+    // decision?
     const auto search_aside = [&](aside_entry &e, searcher_state &state, cover_memory *memory) {
         state.env.options.local_search_steps = e.q.cheap ? cheap_steps : plain_steps;
         if (memory != nullptr) {
@@ -348,8 +407,12 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
         e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return yes ? 1 : 0;
     };
-    cover_memory *beside_memory = env.options.question_cover_memory ? &aside_memory_ : nullptr;
-    const auto search_beside = [&](aside_entry &e) { return search_aside(e, beside, beside_memory); };
+    if (aside_memories_.size() < at(searches))
+        aside_memories_.resize(at(searches));
+    const auto search_beside = [&](int k, aside_entry &e) {
+        cover_memory *memory = env.options.question_cover_memory ? &aside_memories_[at(k)] : nullptr;
+        return search_aside(e, beside[at(k)], memory);
+    };
     const auto search_here = [&](aside_entry &e) { return search_aside(e, own, nullptr); };
     // A question too small to pay for handing it over is asked as usual,
     // on this thread (the log does again the little it did to set it aside).
@@ -361,7 +424,9 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
 
     aside_queue queue;
     const long long at_least = env.options.speculation_min_decisions;
-    const bool two_threads = threads_to_use(env.options.threads) >= 2;
+    const std::size_t depth = std::max(aside_depth, 2 * at(searches));
+    const std::size_t trail_limit =
+        std::min(aside_trail_limit, std::max(aside_trail_floor, at(loose_sub_.size) + loose_sub_.adj.size()));
     speculating_ = true;
     undo_.clear();
     struct stop_speculating {
@@ -376,14 +441,16 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
     int next = i;
     std::optional<aside_entry> back; // the question answered yes (or left unanswered)
 
-    // Sets aside the question of candidates[at] (in q) and takes its vertex
-    // in, as the answer no would have it.
-    const auto set_aside = [&](int at, reduction_log::question &&q) {
+    // Sets aside the question of kind of candidates[at] (in q) and decides
+    // its vertex as the answer no would have it.
+    const auto set_aside = [&](int at, aside_kind kind, reduction_log::question &&q) {
         const int v = candidates[at];
         ++stats.speculations;
-        queue.push(aside_entry{at, log_->mark(), undo_.size(), size, chosen.size(), std::move(q)});
-        take_on_log(v);
-        settle(v, true, size, chosen);
+        stats.speculations_join += kind == aside_kind::join;
+        queue.push(
+            aside_entry{at, kind == aside_kind::join, log_->mark(), undo_.size(), size, chosen.size(), std::move(q)});
+        take_no_on_log(v, kind);
+        settle(v, kind == aside_kind::stay_out, size, chosen);
     };
     // Takes the answers that have come, in order (waiting for the oldest
     // when wait), and returns false at the first yes: the walk then stops.
@@ -411,7 +478,7 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
         }
     };
     const auto walk = [&] {
-        set_aside(i, std::move(first));
+        set_aside(i, first_kind, std::move(first));
         long long since = 0; // decisions since the last question set aside
         for (next = i + 1; next < count; ++next) {
             const int w = candidates[next];
@@ -419,18 +486,19 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
                 continue;
             if (!on_log(w))
                 break;
-            // A question goes to the search when it has none waiting;
-            // otherwise this thread asks it itself, so that both threads
-            // have a question each.
-            if (!speculates(w, size) || queue.waiting() || !aside_pays(env.options)) {
+            // A question goes to the searches when none waits unclaimed;
+            // otherwise this thread asks it itself, so that every thread
+            // has a question.
+            const aside_kind kind = speculates(w, size);
+            if (kind == aside_kind::none || queue.waiting() || !aside_pays(env.options)) {
                 decide(w, size, chosen, env, stats);
             } else {
                 reduction_log::question q;
-                const int a = ask_out(w, q, stats);
+                const int a = ask_aside(w, kind, q, stats);
                 if (a == 2 && q.graph.size < min_vertices) {
                     decide(w, size, chosen, env, stats);
                 } else if (a == 2) {
-                    set_aside(next, std::move(q));
+                    set_aside(next, kind, std::move(q));
                     since = 0;
                 } else {
                     settle(w, a == 1, size, chosen);
@@ -440,7 +508,7 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             // With no search beside it, the walk answers the oldest question
             // itself once it has taken at_least decisions past the last.
             const bool must_wait =
-                queue.size() >= aside_depth || log_->mark() >= aside_trail_limit || (!two_threads && since >= at_least);
+                queue.size() >= depth || log_->mark() >= trail_limit || (searches == 0 && since >= at_least);
             if ((since >= at_least || must_wait) && !take_answers(must_wait))
                 return;
         }
@@ -449,13 +517,13 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
             if (!take_answers(true))
                 return;
     };
-    if (two_threads) {
+    if (searches > 0) {
         // The walk is item 0, so that where the team can't start a thread
         // it runs first and alone, answering everything itself, and the
-        // search then finds itself stopped.
-        parallel_for_each(2, 2, [&](int item) {
-            if (item == 1) {
-                queue.serve(search_beside);
+        // searches then find themselves stopped.
+        parallel_for_each(searches + 1, searches + 1, [&](int item) {
+            if (item > 0) {
+                queue.serve([&](aside_entry &e) { return search_beside(item - 1, e); });
                 return;
             }
             struct end_serving {
@@ -468,7 +536,8 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
         walk();
     }
     speculating_ = false;
-    add_stats(stats.exact, beside.stats);
+    for (const searcher_state &state : beside)
+        add_stats(stats.exact, state.stats);
     add_stats(stats.exact, own.stats);
     if (!back) {
         log_->commit();
@@ -476,12 +545,13 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
         return next;
     }
     // Yes: everything since that question is taken back, newest first, and
-    // its vertex stays out, the log taking the set the search found for
-    // the component the question was about (the log, taken back, splits it
+    // its vertex takes the preferred decision, the log taking the set the
+    // search found for the component the question was about (the log, taken back, splits it
     // again exactly as it did then). A question left unanswered (its search
     // ended by an exception, which parallel_for_each rethrew before this)
     // can't come here.
     ++stats.speculations_undone;
+    stats.speculations_join_undone += back->join;
     log_->undo(back->mark);
     for (std::size_t k = undo_.size(); k-- > back->undo_size;) {
         const undo_entry &e = undo_[k];
@@ -494,10 +564,10 @@ int tie_break::speculate(const int *candidates, int count, int i, int &size, std
     chosen.resize(back->chosen);
     size = back->size;
     const int v = candidates[back->index];
-    const int l = log_id_[at(v)];
     ++stats.log_questions_yes;
-    log_->remove_with_set(&l, 1, log_->alpha(), back->found);
-    settle(v, false, size, chosen);
+    const int target = log_deletion(v, back->join);
+    log_->remove_with_set(deleting_.data(), static_cast<int>(deleting_.size()), target, back->found);
+    settle(v, back->join, size, chosen);
     log_->commit();
     return back->index + 1;
 }
