@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 
 namespace {
@@ -148,6 +151,34 @@ team helpers;
 int thread_count = 1;  // as set
 int helpers_tried = 0; // the most helpers start_team() has tried to start since the team was stopped
 
+// The C library's allocator gives each thread that allocates an arena of
+// its own, up to eight per core, and an arena keeps what was freed in it for
+// its thread to reuse; and once a large block has been freed, blocks up to
+// that size (up to 32 MB) come from the arenas too instead of being mapped
+// and unmapped. With a search on every core that memory adds up: COL's
+// colouring (2027-01-05) peaked at 176 MB on 8 threads and 216 MB on 15,
+// against 123 MB on 2 and a bound of 167 MB (30 MB + 150 bytes per node and
+// edge). Blocks of 256 KB or more mapped each time and at most 8 arenas:
+// 154 MB on 15 threads, and BAY's colouring 0.97 and 1.02 of the time on 8
+// and 2 threads (paired, the same report). At most 2 arenas alone: 147 MB,
+// but BAY 1.36 times as long on 8 threads (4 arenas: 1.11; the mapping
+// alone left COL at 172 MB). Set before the team's first thread starts, as
+// a setting of the process's allocator, where the process's threads are.
+constexpr int allocator_arenas = 8;
+constexpr int allocator_map_bytes = 256 << 10;
+
+void tune_allocator()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_ARENA_MAX, allocator_arenas);
+        mallopt(M_MMAP_THRESHOLD, allocator_map_bytes);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 // Grows the team to `wanted` helpers, once per size: at the first work
 // shared out, so that a run whose searches all end within their trial never
 // starts a thread (measured: starting and joining one costs about 0.6 ms,
@@ -165,6 +196,7 @@ void start_team(int wanted)
     if (room == nullptr)
         return;
     std::free(room);
+    tune_allocator();
     helpers.start(wanted);
 }
 
