@@ -444,8 +444,8 @@ struct engine_options {
     // ... and answered by this many searches beside the walk at most, one
     // per thread (0: one per thread but the walk's). COL's first class
     // (15-core VM, side by side): 288 s on two threads, 261 s on four, 247 s
-    // on eight, where its peak memory rose to 185 MB, past its bound of 174
-    // MB (128 MB on four): three, so that more threads change nothing here.
+    // on eight, where its peak memory rose to 181 MB, past its bound of 167
+    // MB (125 MB on four): three, so that more threads change nothing here.
     int speculation_searches = 3;
 };
 

@@ -156,13 +156,13 @@ int helpers_tried = 0; // the most helpers start_team() has tried to start since
 // its thread to reuse; and once a large block has been freed, blocks up to
 // that size (up to 32 MB) come from the arenas too instead of being mapped
 // and unmapped. With a search on every core that memory adds up: COL's
-// colouring (2027-01-05) peaked at 176 MB on 8 threads and 216 MB on 15,
-// against 123 MB on 2 and a bound of 167 MB (30 MB + 150 bytes per node and
+// colouring (2027-01-05) peaked at 172 MB on 8 threads and 211 MB on 15,
+// against 120 MB on 2 and a bound of 167 MB (30 MB + 150 bytes per node and
 // edge). Blocks of 256 KB or more mapped each time and at most 8 arenas:
-// 154 MB on 15 threads, and BAY's colouring 0.97 and 1.02 of the time on 8
-// and 2 threads (paired, the same report). At most 2 arenas alone: 147 MB,
+// 150 MB on 15 threads, and BAY's colouring 0.97 and 1.02 of the time on 8
+// and 2 threads (paired, the same report). At most 2 arenas alone: 143 MB,
 // but BAY 1.36 times as long on 8 threads (4 arenas: 1.11; the mapping
-// alone left COL at 172 MB). Set before the team's first thread starts, as
+// alone left COL at 168 MB). Set before the team's first thread starts, as
 // a setting of the process's allocator, where the process's threads are.
 constexpr int allocator_arenas = 8;
 constexpr int allocator_map_bytes = 256 << 10;

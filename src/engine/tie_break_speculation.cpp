@@ -341,7 +341,7 @@ constexpr std::size_t aside_depth = 8;
 // (but at least aside_trail_floor), the walk waits for every answer and
 // commits. Without the second bound, a walk that ran ahead of a slow search
 // (vc-exact_153 beside thirteen busy processes) kept 10 MB of trail, and
-// its colouring's peak passed the memory bound (46 MB against 41).
+// its colouring's peak passed the memory bound (45 MB against 41).
 constexpr std::size_t aside_trail_limit = 1 << 20;
 constexpr std::size_t aside_trail_floor = 1 << 16;
 
