@@ -290,6 +290,20 @@ void tie_break::build_log(const int *candidates, int count, search_env &env, tie
     log_->build(&known);
 }
 
+// The deletion that decides v on the log: v alone when it stays out, v and
+// its neighbours still there when it joins (into deleting_); and the size
+// the log must keep after it for a maximum set.
+int tie_break::log_deletion(int v, bool in)
+{
+    const int l = log_id_[at(v)];
+    deleting_.assign(1, l);
+    if (in)
+        for (const int *u = loose_sub_.begin(l); u != loose_sub_.end(l); ++u)
+            if (!log_->is_deleted(*u))
+                deleting_.push_back(*u);
+    return log_->alpha() - (in ? 1 : 0);
+}
+
 // Decides the loose vertex v on the log and applies the decision there: the
 // preferred one (want_in) when a maximum set of the undecided loose vertices
 // allows it. A vertex with no undecided neighbour (alone) is in every
@@ -304,14 +318,6 @@ bool tie_break::decide_on_log(int v, bool want_in, bool alone, tie_break_stats &
 {
     ++stats.logged;
     const int l = log_id_[at(v)];
-    const auto deletion = [&](bool in) {
-        deleting_.assign(1, l);
-        if (in)
-            for (const int *u = loose_sub_.begin(l); u != loose_sub_.end(l); ++u)
-                if (!log_->is_deleted(*u))
-                    deleting_.push_back(*u);
-    };
-    const int alpha = log_->alpha();
     const bool preferred = alone || want_in;
     const bool disagree = !alone && want_in != log_->in_set(l);
     if (disagree) {
@@ -320,15 +326,16 @@ bool tie_break::decide_on_log(int v, bool want_in, bool alone, tie_break_stats &
     }
     // Decisions are final: the log forgets how to undo them, unless they
     // may be taken back (speculating_).
-    deletion(preferred);
-    if (log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), alpha - (preferred ? 1 : 0))) {
+    const int preferred_target = log_deletion(v, preferred);
+    if (log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), preferred_target)) {
         stats.log_questions_yes += disagree;
         if (!speculating_)
             log_->commit();
         return preferred;
     }
-    deletion(!preferred);
-    log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), alpha - (preferred ? 0 : 1));
+    // The log is as it was: the other deletion keeps the same alpha to aim at.
+    const int target = log_deletion(v, !preferred);
+    log_->remove_if_reaches(deleting_.data(), static_cast<int>(deleting_.size()), target);
     if (!speculating_)
         log_->commit();
     return !preferred;
@@ -444,8 +451,9 @@ int tie_break::first_met(const int *candidates, int count, std::vector<int> &cho
         const int v = candidates[i];
         if (state_[at(v)] != undecided) {
             ++i;
-        } else if (may_speculate && speculates(v, size) != aside_kind::none && aside_pays(env.options)) {
-            i = speculate(candidates, count, i, size, chosen, env, stats);
+        } else if (const aside_kind kind = may_speculate ? speculates(v, size) : aside_kind::none;
+                   kind != aside_kind::none && aside_pays(env.options)) {
+            i = speculate(candidates, count, i, kind, size, chosen, env, stats);
         } else {
             decide(v, size, chosen, env, stats);
             ++i;

@@ -69,8 +69,8 @@ private:
     int log_deletion(int v, bool in);
     int ask_aside(int v, aside_kind kind, reduction_log::question &q, tie_break_stats &stats);
     void take_no_on_log(int v, aside_kind kind);
-    int speculate(const int *candidates, int count, int i, int &size, std::vector<int> &chosen, search_env &env,
-                  tie_break_stats &stats);
+    int speculate(const int *candidates, int count, int i, aside_kind first_kind, int &size, std::vector<int> &chosen,
+                  search_env &env, tie_break_stats &stats);
     void pair_with_witness(const int *candidates, int count, tie_break_stats &stats);
     void unpair(int v);
     bool swap_in(int v);

@@ -154,20 +154,6 @@ bool tie_break::aside_pays(const engine_options &options)
     return pays;
 }
 
-// The deletion that decides v on the log: v alone when it stays out, v and
-// its neighbours still there when it joins (into deleting_); and the size
-// the log must keep after it for a maximum set.
-int tie_break::log_deletion(int v, bool in)
-{
-    const int l = log_id_[at(v)];
-    deleting_.assign(1, l);
-    if (in)
-        for (const int *u = loose_sub_.begin(l); u != loose_sub_.end(l); ++u)
-            if (!log_->is_deleted(*u))
-                deleting_.push_back(*u);
-    return log_->alpha() - (in ? 1 : 0);
-}
-
 // The question speculates() names (kind), asked of the log at v: can v take
 // the decision the enumeration prefers? Returns whether v is in (the log
 // then decided so: 0 or 1), or 2 when the answer needs an exact search, set
@@ -347,18 +333,18 @@ constexpr std::size_t aside_trail_floor = 1 << 16;
 
 } // namespace
 
-// Decides candidates[i] (speculates() holds). When its question needs an
-// exact search, that search goes to another thread, and this one walks on as
-// if the answer were no, setting aside the next such question whenever the
-// search has none waiting (and asking it itself otherwise), until it meets a
+// Decides candidates[i], whose question speculates() names first_kind (not
+// none). When its question needs an exact search, that search goes to
+// another thread, and this one walks on as if the answer were no, setting
+// aside the next such question whenever none waits unclaimed (and asking it
+// itself otherwise), until it meets a
 // decision that is not the log's or an answer yes, whose vertex it then
 // decides again, everything since taken back. Returns the index of the first
 // candidate not decided.
-int tie_break::speculate(const int *candidates, int count, int i, int &size, std::vector<int> &chosen, search_env &env,
-                         tie_break_stats &stats)
+int tie_break::speculate(const int *candidates, int count, int i, aside_kind first_kind, int &size,
+                         std::vector<int> &chosen, search_env &env, tie_break_stats &stats)
 {
     reduction_log::question first;
-    const aside_kind first_kind = speculates(candidates[i], size);
     const int answer = ask_aside(candidates[i], first_kind, first, stats);
     if (answer != 2) {
         settle(candidates[i], answer == 1, size, chosen);
